@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
 # Runs a command with an X display: the current one if DISPLAY is set and answers, otherwise a
-# private Xvfb started on the first free display number and stopped afterwards.
+# private Xvfb started on the first display number it can claim, stopped afterwards.
 set -euo pipefail
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$@"
 fi
 
-number=90
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
-  number=$((number + 1))
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }' EXIT
+
+started=""
+for number in $(seq 90 140); do
+  [ -e "/tmp/.X$number-lock" ] && continue
+  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    # Our own server must be the one answering: another may have claimed the number first.
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+    if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+      started=":$number"
+      break
+    fi
+    sleep 0.1
+  done
+  if [ -n "$started" ] && kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  started=""
 done
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-export DISPLAY=":$number"
-for _ in $(seq 1 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY" >&2; exit 1; }
+[ -n "$started" ] || { echo "could not start Xvfb on any display from :90 to :140" >&2; exit 1; }
+export DISPLAY="$started"
 "$@"
