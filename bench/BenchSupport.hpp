@@ -215,11 +215,18 @@ inline bool terrainSettled(const Terrain& terrain) {
     return ringFaults(terrain).empty();
 }
 
-// Runs frames until the terrain has settled or timeout seconds have passed; true when settled.
-// A few frames more follow, so the last uploads are drawn before anything is measured.
+// The terrain follows the camera's position as the World last handed it over. A new pose reaches
+// it only with the World's next update, and until then the rings still surround the old one.
+inline bool terrainFollowsCamera(const Game& game) {
+    return game.world->terrain->position->load() == game.world->camera->position;
+}
+
+// Runs frames until the terrain follows the camera and has settled around it, or timeout seconds
+// have passed; true when settled. A few frames more follow, so the last uploads are drawn before
+// anything is measured.
 inline bool runUntilSettled(Game& game, double timeout) {
     const auto start = SteadyClock::now();
-    while (!terrainSettled(*game.world->terrain)) {
+    while (!terrainFollowsCamera(game) || !terrainSettled(*game.world->terrain)) {
         if (Seconds(SteadyClock::now() - start).count() > timeout) return false;
         runFrame(game);
     }
