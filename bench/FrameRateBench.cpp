@@ -1,8 +1,8 @@
 // Frames per second of the whole program: the real Game at 800 by 600 with no frame-rate limit, in a
 // private copy of the run directory, after the initial build has finished and its meshes are drawn.
-// The reference way of drawing (the sky cube first, every block) and the default way (blocks outside
-// the view or hidden under the fine ring skipped, the sky behind the opaque terrain) are timed side
-// by side, alternating in short rounds so that load from elsewhere hits both alike, at antialiasing
+// The reference way of drawing (the sky cube blended over the cleared frame, then every block
+// blended) and the default way (the cube unblended in place of the colour clear, blocks outside the
+// view or hidden under the fine ring skipped, opaque ones unblended) are timed side by side, alternating in short rounds so that load from elsewhere hits both alike, at antialiasing
 // levels 0 and 4, from the start pose and from a pose looking at the mountain. Then a breakdown of
 // each way's frame: frames drawn with a growing subset of their parts, each part's cost the
 // difference its addition makes.
@@ -34,12 +34,9 @@ struct Pose {
     Imath::V3d target;    // the point looked at
 };
 
-// The frame's parts in the order the breakdown adds them. The default way draws the sky after the
-// rings, so its order differs from the reference way's.
+// The frame's parts in the order the breakdown adds them, which is both ways' drawing order.
 enum Part { skyPart, finePart, middlePart, coarsePart, overlayPart, partCount };
 const char* const partNames[partCount] = {"sky", "fine ring", "middle ring", "coarse ring", "overlay"};
-const Part referenceOrder[partCount] = {skyPart, finePart, middlePart, coarsePart, overlayPart};
-const Part defaultOrder[partCount] = {finePart, middlePart, coarsePart, skyPart, overlayPart};
 
 // One frame with the clear, the parts present and the buffer swap, finished before the clock stops.
 double partialFrame(Game& game, const bool present[partCount], bool reference) {
@@ -47,12 +44,23 @@ double partialFrame(Game& game, const bool present[partCount], bool reference) {
     Terrain& terrain = *world.terrain;
     const auto start = bench::SteadyClock::now();
     glClearColor(0.1f, 0.8f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (reference) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        game.clearColourOutsideViewport();
+    }
     glPushMatrix();
     glEnable(GL_FOG);
     world.camera->applyView();
     world.lighting->applyPositions();
-    if (reference && present[skyPart]) world.drawSky();
+    if (present[skyPart]) {
+        if (reference) {
+            world.drawSky();
+        } else {
+            world.drawSkyUnblended();
+        }
+    }
     const ViewFrustum view = Terrain::currentView();
     if (!reference) glDisable(GL_BLEND);  // the default way writes its opaque samples unblended
     glBindTexture(GL_TEXTURE_3D, terrain.texture);
@@ -62,7 +70,6 @@ double partialFrame(Game& game, const bool present[partCount], bool reference) {
         if (present[rings[n]]) terrain.drawRing(ringIndex[n], reference ? nullptr : &view);
     }
     glBindTexture(GL_TEXTURE_3D, 0);
-    if (!reference && present[skyPart]) world.drawSkyBehindScene();
     glEnable(GL_BLEND);
     glDisable(GL_FOG);
     glPopMatrix();
@@ -73,14 +80,13 @@ double partialFrame(Game& game, const bool present[partCount], bool reference) {
 }
 
 // Median frame time in seconds of each growing subset of one way's parts: entry 0 is the clear and
-// the swap alone, entry k adds the k-th part of the way's order. Subsets alternate frame by frame.
+// the swap alone, entry k adds the k-th part. Subsets alternate frame by frame.
 std::vector<double> breakdown(Game& game, bool reference, int frames) {
-    const Part* order = reference ? referenceOrder : defaultOrder;
     std::vector<std::vector<double>> times(partCount + 1);
     for (int frame = 0; frame < frames; ++frame) {
         for (int subset = 0; subset <= partCount; ++subset) {
             bool present[partCount] = {false, false, false, false, false};
-            for (int k = 0; k < subset; ++k) present[order[k]] = true;
+            for (int k = 0; k < subset; ++k) present[k] = true;
             times[subset].push_back(partialFrame(game, present, reference));
         }
     }
@@ -151,9 +157,8 @@ int measureInThisProcess(int frames) {
 
         for (bool reference : {true, false}) {
             const std::vector<double> medians = breakdown(*game, reference, frames / 5);
-            const Part* order = reference ? referenceOrder : defaultOrder;
             double cost[partCount];
-            for (int k = 0; k < partCount; ++k) cost[order[k]] = (medians[k + 1] - medians[k]) * 1e3;
+            for (int k = 0; k < partCount; ++k) cost[k] = (medians[k + 1] - medians[k]) * 1e3;
             std::snprintf(line, sizeof line, "| %d | %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n",
                           samples, pose.name, reference ? "reference" : "default", medians[0] * 1e3, cost[skyPart],
                           cost[finePart], cost[middlePart], cost[coarsePart], cost[overlayPart],

@@ -245,7 +245,13 @@ void Game::render() {
 
 void Game::drawFrame() {
     GL_CHECK(glClearColor(0.1f, 0.8f, 0.1f, 1.0f));
-    GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    if (referenceDrawing) {
+        GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    } else {
+        // The sky cube writes every sample of the view: the colour is cleared only outside it.
+        GL_CHECK(glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+        clearColourOutsideViewport();
+    }
     GL_CHECK(glPushMatrix());
     GL_CHECK(glEnable(GL_FOG));
     world->camera->applyView();
@@ -254,6 +260,23 @@ void Game::drawFrame() {
     GL_CHECK(glDisable(GL_FOG));
     GL_CHECK(glPopMatrix());
     drawOverlay();
+}
+
+void Game::clearColourOutsideViewport() {
+    GLint viewport[4] = {0, 0, 0, 0};
+    GL_CHECK(glGetIntegerv(GL_VIEWPORT, viewport));
+    const GLint x = viewport[0], y = viewport[1], right = x + viewport[2], top = y + viewport[3];
+    // Beyond the window's edges a clear does nothing, so these bands need not know its size (which
+    // may have changed before the resize event arrives): left, right, below and above the view.
+    constexpr GLsizei far = 1 << 15;  // pixels, larger than any drawable
+    const GLint bands[4][4] = {{0, 0, x, far}, {right, 0, far, far}, {x, 0, right - x, y}, {x, top, right - x, far}};
+    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    for (const auto& band : bands) {
+        if (band[2] <= 0 || band[3] <= 0) continue;
+        GL_CHECK(glScissor(band[0], band[1], band[2], band[3]));
+        GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+    }
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
 }
 
 void Game::drawOverlay() {

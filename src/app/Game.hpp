@@ -34,6 +34,8 @@ public:
     // The frame's 2D part: the frame-rate text and the menu over the scene, in window pixels; counts
     // the frame. Leaves the 3D state (depth test, lighting, model-view matrix mode) as it found it.
     void drawOverlay();
+    // Clears the colour everywhere in the window except inside the viewport.
+    void clearColourOutsideViewport();
     void handleResize(int width, int height);
     void handleMouseButton(int button, int kind, int x, int y);  // window coordinates, y down
     void handleMouseMove(int x, int y);

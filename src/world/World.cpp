@@ -184,13 +184,8 @@ void World::update(double dt) {
 }
 
 void World::drawSky() {
-    GL_CHECK(glDisable(GL_DEPTH_TEST));
-    drawSkyCube();
-    GL_CHECK(glEnable(GL_DEPTH_TEST));
-}
-
-void World::drawSkyCube() {
     GL_CHECK(glPushMatrix());
+    GL_CHECK(glDisable(GL_DEPTH_TEST));
     GL_CHECK(glDisable(GL_LIGHTING));
     GL_CHECK(glTranslated(camera->position.x, camera->position.y, camera->position.z));
     GL_CHECK(glScalef(skyHalfSize, skyHalfSize, skyHalfSize));
@@ -200,45 +195,37 @@ void World::drawSkyCube() {
         glVertex3d(corner[0], corner[1], corner[2]);
     }
     GL_CHECK(glEnd());
+    GL_CHECK(glEnable(GL_DEPTH_TEST));
     GL_CHECK(glEnable(GL_LIGHTING));
     GL_CHECK(glPopMatrix());
 }
 
-void World::drawScene(bool reference) {
-    // Acquire: pairs with the initial build's release; the block lists are complete.
-    bool opaque = !reference && !terrain->initialBuildPending.load(std::memory_order_acquire);
-    for (size_t n = 0; opaque && n < terrain->allBlocks.size(); ++n) opaque = terrain->allBlocks[n]->alpha >= 1.0;
-    if (reference || !opaque) {
-        // A block fading in blends with the sky behind it, so the sky must be there first.
-        drawSky();
-        terrain->draw(!reference);
-        return;
-    }
-    // Every fragment is opaque (the blocks' colour and the texture have full alpha, the sky's too),
-    // so blending would give back the incoming colour: the samples are written without it.
+void World::drawSkyUnblended() {
+    // The cube has full alpha, so over the cleared frame blending would give back its own colour.
+    // Fogging it, far inside the fog's start, leaves its colour as it is.
     GL_CHECK(glDisable(GL_BLEND));
-    terrain->draw(true);
-    drawSkyBehindScene();
+    GL_CHECK(glDisable(GL_FOG));
+    drawSky();
+    GL_CHECK(glEnable(GL_FOG));
     GL_CHECK(glEnable(GL_BLEND));
-    // The current colour stays the one the last block set, as when the sky goes first.
-    terrain->applyLastBlockColour();
 }
 
-void World::drawSkyBehindScene() {
-    // The cube's samples are pushed to the far end of the depth range, so they pass only where the
-    // depth buffer still holds its cleared value: the samples no block covered. Colour and fog do
-    // not depend on depth, so those samples get exactly the values the cube gives them drawn first,
-    // and opaque blocks replace whatever lies under them.
-    // Fogging the cube, far inside the fog's start, leaves its colour as it is.
-    GL_CHECK(glDepthRange(1.0, 1.0));
-    GL_CHECK(glDepthFunc(GL_LEQUAL));
-    GL_CHECK(glDepthMask(GL_FALSE));
-    GL_CHECK(glDisable(GL_FOG));
-    drawSkyCube();
-    GL_CHECK(glEnable(GL_FOG));
-    GL_CHECK(glDepthMask(GL_TRUE));
-    GL_CHECK(glDepthFunc(GL_LESS));
-    GL_CHECK(glDepthRange(0.0, 1.0));
+void World::drawScene(bool reference) {
+    if (reference) {
+        drawSky();
+        terrain->draw(false);
+        return;
+    }
+    drawSkyUnblended();
+    // Acquire: pairs with the initial build's release; the block lists are complete.
+    bool opaque = !terrain->initialBuildPending.load(std::memory_order_acquire);
+    for (size_t n = 0; opaque && n < terrain->allBlocks.size(); ++n) opaque = terrain->allBlocks[n]->alpha >= 1.0;
+    // A block fading in blends with the sky behind it. Once every block is opaque, so is every
+    // fragment (the blocks' colour and the texture have full alpha), and blending would give back
+    // the incoming colour: the samples are written without it.
+    if (opaque) GL_CHECK(glDisable(GL_BLEND));
+    terrain->draw(true);
+    GL_CHECK(glEnable(GL_BLEND));
 }
 
 void World::shutDown() {

@@ -36,15 +36,14 @@ public:
     void handleKeyReleased(sf::Keyboard::Key code, bool alt, bool control, bool shift);
     void update(double dt);  // dt in seconds
     void drawSky();
-    // The sky and the terrain under the current view. The sky cube writes no depth and the terrain
-    // covers it wherever it has geometry, so once every block is opaque the terrain goes first and
-    // the cube then fills only the samples it left untouched: the same pixels, with the work of the
-    // sky confined to the sky. Blocks outside the view are skipped. The reference way (the cube,
-    // then every block) is kept for comparison and for frames with blocks still fading in.
+    // The sky cube written without blending or fog: the same samples as drawSky gives over any
+    // frame, and every sample of the view, so the frame's colour need not be cleared inside the
+    // view first (Game::drawFrame). Called with fog on and blending on; leaves both on.
+    void drawSkyUnblended();
+    // The sky and the terrain under the current view: the cube, then the rings. The reference way
+    // draws every block, blended. The default way skips the blocks that cannot put a sample on
+    // screen and writes opaque samples without blending; the picture is the same.
     void drawScene(bool reference);
-    // The sky cube drawn after opaque geometry, into the samples that nothing covered yet; the
-    // caller decides whether the cube's opaque colour is blended.
-    void drawSkyBehindScene();
     void handleCommand(InterfaceComponent* component);
 
     // Stops and joins the terrain's threads and the music stream; the Game calls it at exit.
@@ -64,7 +63,6 @@ private:
     template <typename Component>
     Component* keep(Component* component);
     void setUpMusic();
-    void drawSkyCube();
     void setMusicVolume(float volume);
 
     // The information pages' text fields and the music buttons; the Interface only points to them.
