@@ -6,6 +6,7 @@
 
 #include "common/GlCheck.hpp"
 #include "terrain/field/GroundClamp.hpp"
+#include "terrain/field/LateDepthTest.hpp"
 #include "terrain/field/LayeredTexture.hpp"
 #include "terrain/field/ViewFrustum.hpp"
 #include "terrain/mesh/Block.hpp"
@@ -241,9 +242,11 @@ void Terrain::applyLastBlockColour() const {
 void Terrain::drawRing(int ring, const ViewFrustum* view) {
     if (view != nullptr && ring != fineRing && testHiddenBlocks) {
         occlusion[ring].testHidden(ringBlocks(ring), *view);
+        const LateDepthTest lateDepth(LateDepthTest::framebufferMultisampled());
         occlusion[ring].drawVisible(ringBlocks(ring));
         return;
     }
+    const LateDepthTest lateDepth(view != nullptr && LateDepthTest::framebufferMultisampled());
     const bool measureCoverage = view != nullptr && ring == fineRing;
     if (measureCoverage) {
         if (fineCoverageQuery == 0) GL_CHECK(glGenQueries(1, &fineCoverageQuery));

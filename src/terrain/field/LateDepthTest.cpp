@@ -1,0 +1,30 @@
+#include "terrain/field/LateDepthTest.hpp"
+
+#include <GL/glew.h>
+
+#include "common/GlCheck.hpp"
+
+LateDepthTest::LateDepthTest(bool multisampled) : active(multisampled) {
+    if (!active) return;
+    // Alpha is never below 0, so every fragment passes; every stencil value is replaced by 1.
+    GL_CHECK(glAlphaFunc(GL_GEQUAL, 0.0f));
+    GL_CHECK(glEnable(GL_ALPHA_TEST));
+    GL_CHECK(glStencilFunc(GL_ALWAYS, 1, ~0u));
+    GL_CHECK(glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE));
+    GL_CHECK(glEnable(GL_STENCIL_TEST));
+}
+
+LateDepthTest::~LateDepthTest() {
+    if (!active) return;
+    GL_CHECK(glDisable(GL_STENCIL_TEST));
+    GL_CHECK(glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP));
+    GL_CHECK(glStencilFunc(GL_ALWAYS, 0, ~0u));
+    GL_CHECK(glDisable(GL_ALPHA_TEST));
+    GL_CHECK(glAlphaFunc(GL_ALWAYS, 0.0f));
+}
+
+bool LateDepthTest::framebufferMultisampled() {
+    GLint samples = 0;
+    GL_CHECK(glGetIntegerv(GL_SAMPLES, &samples));
+    return samples > 1;
+}
