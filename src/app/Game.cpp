@@ -270,6 +270,8 @@ void Game::clearColourOutsideViewport() {
     // may have changed before the resize event arrives): left, right, below and above the view.
     constexpr GLsizei far = 1 << 15;  // pixels, larger than any drawable
     const GLint bands[4][4] = {{0, 0, x, far}, {right, 0, far, far}, {x, 0, right - x, y}, {x, top, right - x, far}};
+    GLint scissorBox[4] = {0, 0, 0, 0};
+    GL_CHECK(glGetIntegerv(GL_SCISSOR_BOX, scissorBox));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
     for (const auto& band : bands) {
         if (band[2] <= 0 || band[3] <= 0) continue;
@@ -277,6 +279,7 @@ void Game::clearColourOutsideViewport() {
         GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
     }
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    GL_CHECK(glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]));
 }
 
 void Game::drawOverlay() {

@@ -1,7 +1,9 @@
-// The frame drawn the default way (the sky behind opaque terrain, blocks outside the view or hidden
-// under the fine ring skipped) against the reference way (the sky cube first, every block drawn):
-// the back buffer must be the same byte for byte, at antialiasing levels 0 and 4, from every kind of
-// pose and in every state.
+// The frame drawn the default way (the sky cube unblended in place of the colour clear, blocks
+// outside the view or hidden under the fine ring skipped, opaque blocks unblended, with
+// multisampling the depth test after shading) against the reference way (the cube blended over the
+// cleared frame, every block drawn): the back buffer must be the same byte for byte, and the OpenGL
+// state the frame leaves behind the same, at antialiasing levels 0 and 4, from every kind of pose
+// and in every state.
 #include <GL/glew.h>
 #include <SFML/System/Sleep.hpp>
 #include <gtest/gtest.h>
@@ -47,6 +49,39 @@ double groundHeight(const DensityFunction& density, double x, double z) {
         (density.getDensity(x, middle, z, 0.0) < 0.0 ? air : ground) = middle;
     }
     return air;
+}
+
+// The OpenGL state a frame may touch on its way and must leave as the reference way leaves it: each
+// value with its name, so that a difference can be reported.
+std::vector<std::pair<std::string, double>> frameState() {
+    std::vector<std::pair<std::string, double>> state;
+    const std::pair<const char*, GLenum> switches[] = {
+        {"blend", GL_BLEND},           {"depth test", GL_DEPTH_TEST},   {"lighting", GL_LIGHTING},
+        {"fog", GL_FOG},               {"3D texture", GL_TEXTURE_3D},   {"face culling", GL_CULL_FACE},
+        {"stencil test", GL_STENCIL_TEST}, {"alpha test", GL_ALPHA_TEST}, {"scissor test", GL_SCISSOR_TEST},
+        {"light 0", GL_LIGHT0},        {"light 2", GL_LIGHT2},          {"multisampling", GL_MULTISAMPLE},
+        {"vertex array", GL_VERTEX_ARRAY}, {"normal array", GL_NORMAL_ARRAY},
+        {"texture coordinate array", GL_TEXTURE_COORD_ARRAY}};
+    for (const auto& [name, cap] : switches) state.emplace_back(name, glIsEnabled(cap));
+    const std::pair<const char*, GLenum> values[] = {
+        {"depth function", GL_DEPTH_FUNC},       {"depth writes", GL_DEPTH_WRITEMASK},
+        {"depth range", GL_DEPTH_RANGE},         {"colour writes", GL_COLOR_WRITEMASK},
+        {"blend source", GL_BLEND_SRC},          {"blend destination", GL_BLEND_DST},
+        {"alpha function", GL_ALPHA_TEST_FUNC},  {"alpha reference", GL_ALPHA_TEST_REF},
+        {"stencil function", GL_STENCIL_FUNC},   {"stencil reference", GL_STENCIL_REF},
+        {"stencil mask", GL_STENCIL_VALUE_MASK}, {"stencil writes", GL_STENCIL_WRITEMASK},
+        {"stencil fail", GL_STENCIL_FAIL},       {"stencil depth fail", GL_STENCIL_PASS_DEPTH_FAIL},
+        {"stencil pass", GL_STENCIL_PASS_DEPTH_PASS}, {"current colour", GL_CURRENT_COLOR},
+        {"matrix mode", GL_MATRIX_MODE},         {"3D texture bound", GL_TEXTURE_BINDING_3D},
+        {"array buffer bound", GL_ARRAY_BUFFER_BINDING}, {"index buffer bound", GL_ELEMENT_ARRAY_BUFFER_BINDING},
+        {"polygon mode", GL_POLYGON_MODE},       {"viewport", GL_VIEWPORT},
+        {"scissor box", GL_SCISSOR_BOX},         {"clear colour", GL_COLOR_CLEAR_VALUE}};
+    for (const auto& [name, pname] : values) {
+        double value[4] = {0.0, 0.0, 0.0, 0.0};
+        glGetDoublev(pname, value);
+        for (int n = 0; n < 4; ++n) state.emplace_back(std::string(name) + "[" + std::to_string(n) + "]", value[n]);
+    }
+    return state;
 }
 
 struct Pose {
@@ -108,6 +143,7 @@ protected:
         game->referenceDrawing = reference;
         game->drawFrame();
         game->referenceDrawing = false;
+        (reference ? referenceState : drawnState) = frameState();
         std::vector<unsigned char> pixels(static_cast<size_t>(frameWidth) * frameHeight * 4);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -126,6 +162,12 @@ protected:
             if (differing++ == 0) first = pixel;
         }
         if (glcheck::errorCount() != 0) return ::testing::AssertionFailure() << "OpenGL errors while drawing";
+        for (size_t n = 0; n < referenceState.size(); ++n) {
+            if (referenceState[n].second == drawnState[n].second) continue;
+            return ::testing::AssertionFailure() << "the frame leaves " << referenceState[n].first << " at "
+                                                 << drawnState[n].second << ", the reference way at "
+                                                 << referenceState[n].second;
+        }
         if (differing == 0) return ::testing::AssertionSuccess();
         const size_t at = first * 4;
         return ::testing::AssertionFailure()
@@ -171,6 +213,7 @@ protected:
         settle(true);
     }
 
+    std::vector<std::pair<std::string, double>> referenceState, drawnState;  // after the last frames
     fs::path privateDirectory;
     fs::path previousDirectory;
     Game* game = nullptr;

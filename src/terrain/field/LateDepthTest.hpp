@@ -8,11 +8,12 @@
 // stencil buffer, which nothing else uses, is cleared with every frame. Without multisampling the
 // test before shading is what spares hidden fragments, so nothing is changed there.
 // Main thread only, with the OpenGL context current; the stencil and alpha tests are off on entry.
+#include <GL/glew.h>
+
 class LateDepthTest {
 public:
     explicit LateDepthTest(bool multisampled);
-    // Switches both tests off again and restores their functions and the stencil operations to
-    // OpenGL's initial values.
+    // Switches both tests off again and restores their functions and the stencil operations.
     ~LateDepthTest();
     LateDepthTest(const LateDepthTest&) = delete;
     LateDepthTest& operator=(const LateDepthTest&) = delete;
@@ -21,4 +22,13 @@ public:
     static bool framebufferMultisampled();
 
     const bool active;
+
+private:
+    // What the tests were set to before, restored at the end.
+    GLint alphaFunction = GL_ALWAYS;
+    GLfloat alphaReference = 0.0f;
+    GLint stencilFunction = GL_ALWAYS;
+    GLint stencilReference = 0;
+    GLint stencilMask = 0;
+    GLint stencilOperations[3] = {GL_KEEP, GL_KEEP, GL_KEEP};
 };
