@@ -1,11 +1,13 @@
 // Frames per second of the whole program: the real Game at 800 by 600 with no frame-rate limit, in a
 // private copy of the run directory, after the initial build has finished and its meshes are drawn.
 // The reference way of drawing (the sky cube blended over the cleared frame, then every block
-// blended) and the default way (the cube unblended in place of the colour clear, blocks outside the
-// view or hidden under the fine ring skipped, opaque ones unblended) are timed side by side, alternating in short rounds so that load from elsewhere hits both alike, at antialiasing
-// levels 0 and 4, from the start pose and from a pose looking at the mountain. Then a breakdown of
-// each way's frame: frames drawn with a growing subset of their parts, each part's cost the
-// difference its addition makes.
+// blended, the menu's top row button after button) and the default way (the cube unblended in place
+// of the colour clear, blocks outside the view or hidden under the fine ring skipped, opaque ones
+// unblended, with multisampling the depth test after shading, the top row's bodies before its
+// labels) are timed side by side, alternating in short rounds so that load from elsewhere hits both
+// alike, at antialiasing levels 0 and 4, from the start pose and from a pose looking at the
+// mountain. Then a breakdown of each way's frame: frames drawn with a growing subset of their parts,
+// each part's cost the difference its addition makes.
 // Markdown tables come out. Needs an X display:
 //   scripts/with-display.sh build/bench/FrameRateBench [frames per way and pose]
 // QUILLMOOR_BENCH_AA_LEVEL=4 in the environment measures that level only.
@@ -73,7 +75,11 @@ double partialFrame(Game& game, const bool present[partCount], bool reference) {
     glEnable(GL_BLEND);
     glDisable(GL_FOG);
     glPopMatrix();
-    if (present[overlayPart]) game.drawOverlay();
+    if (present[overlayPart]) {
+        game.referenceDrawing = reference;
+        game.drawOverlay();
+        game.referenceDrawing = false;
+    }
     game.window.display();
     glFinish();
     return bench::Seconds(bench::SteadyClock::now() - start).count();

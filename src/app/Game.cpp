@@ -298,7 +298,7 @@ void Game::drawOverlay() {
         fpsText = formatFps(fps);
         drawText(fpsText, fpsTextX, fpsTextY);
     }
-    world->interface->draw();
+    world->interface->draw(referenceDrawing);
     GL_CHECK(glPopMatrix());
     GL_CHECK(glEnable(GL_LIGHTING));
     GL_CHECK(glMatrixMode(GL_MODELVIEW));

@@ -39,19 +39,26 @@ void Button::update(double dt) {
 }
 
 void Button::draw() {
-    if (glow > 0.0) {
-        GL_CHECK(glColor4d(glowColour.red, glowColour.green, glowColour.blue, 2.0 * glow));
-        glBegin(GL_QUADS);
-        for (int spread : buttonGlowSpreads) {
-            glVertex2i(x - spread, y - spread);
-            glVertex2i(right + spread, y - spread);
-            glVertex2i(right + spread, top + spread);
-            glVertex2i(x - spread, top + spread);
-        }
-        GL_CHECK(glEnd());
-    }
+    drawGlow();
+    drawBody();
+    drawLabel();
+}
 
-    // Body: a vertical gradient from black at the bottom edge to the face colour at the top.
+void Button::drawGlow() const {
+    if (glow <= 0.0) return;
+    GL_CHECK(glColor4d(glowColour.red, glowColour.green, glowColour.blue, 2.0 * glow));
+    glBegin(GL_QUADS);
+    for (int spread : buttonGlowSpreads) {
+        glVertex2i(x - spread, y - spread);
+        glVertex2i(right + spread, y - spread);
+        glVertex2i(right + spread, top + spread);
+        glVertex2i(x - spread, top + spread);
+    }
+    GL_CHECK(glEnd());
+}
+
+void Button::drawBody() const {
+    // A vertical gradient from black at the bottom edge to the face colour at the top.
     glBegin(GL_QUADS);
     glColor3d(0.0, 0.0, 0.0);
     glVertex2i(x, y);
@@ -60,8 +67,23 @@ void Button::draw() {
     glVertex2i(right, top);
     glVertex2i(x, top);
     GL_CHECK(glEnd());
+}
 
-    // Label, centred; the baseline sits at the vertical offset.
+void Button::drawLabel() const {
+    // Centred; the baseline sits at the vertical offset.
     GL_CHECK(glColor3d(1.0, 1.0, 1.0));
-    drawText(text, x + (width - textWidth) * 0.5, y + (height - textHeight) * 0.5);
+    drawText(text, labelX(), labelY());
+}
+
+double Button::labelX() const { return x + (width - textWidth) * 0.5; }
+
+double Button::labelY() const { return y + (height - textHeight) * 0.5; }
+
+bool Button::labelInsideBody() const {
+    // A bitmap glyph covers the pixels its outline touches, and its corner is the pen position
+    // rounded down: two pixels either side hold every pixel it can set.
+    constexpr double glyphMargin = 2.0;  // pixels
+    const TextBounds label = textBounds(text, labelX(), labelY());
+    return label.left - glyphMargin >= x && label.right + glyphMargin <= right && label.bottom - glyphMargin >= y &&
+           label.top + glyphMargin <= top;
 }

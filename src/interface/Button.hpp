@@ -27,6 +27,19 @@ public:
     void draw() override;
     void update(double dt) override;
 
+    // The parts draw() draws, in its order: the halo (only while the glow is above 0), the body
+    // and the label.
+    void drawGlow() const;
+    void drawBody() const;
+    void drawLabel() const;
+    // Whether every pixel the label can set lies inside the body.
+    bool labelInsideBody() const;
+
     bool hovered;    // the pointer is inside the button
     int pressState;  // mousePressAction from a left press inside until the next left release, else idle
+
+private:
+    // The label's pen origin, window pixels.
+    double labelX() const;
+    double labelY() const;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <typeinfo>
 
 #include "app/ProgramState.hpp"
 #include "common/GlCheck.hpp"
@@ -220,8 +221,13 @@ void Interface::layout(int width, int height) {
     }
 }
 
-void Interface::draw() {
+void Interface::draw(bool reference) {
     if (!menuOpen) {
+        if (!reference && topRowDrawsInLayers()) {
+            for (InterfaceComponent* component : topRow) static_cast<Button*>(component)->drawBody();
+            for (InterfaceComponent* component : topRow) static_cast<Button*>(component)->drawLabel();
+            return;
+        }
         for (InterfaceComponent* component : topRow) component->draw();
         return;
     }
@@ -240,6 +246,22 @@ void Interface::draw() {
         GL_CHECK(glColor3d(1.0, 1.0, 1.0));
         drawTitleText(page.title, page.titleX, page.titleY);
     }
+}
+
+bool Interface::topRowDrawsInLayers() const {
+    for (size_t n = 0; n < topRow.size(); ++n) {
+        const InterfaceComponent& component = *topRow[n];
+        if (typeid(component) != typeid(Button)) return false;
+        const Button& button = static_cast<const Button&>(component);
+        if (button.glow > 0.0 || !button.labelInsideBody()) return false;
+        for (size_t m = 0; m < n; ++m) {
+            const InterfaceComponent& other = *topRow[m];
+            if (button.x < other.right && other.x < button.right && button.y < other.top && other.y < button.top) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool Interface::onMouseButton(int button, int action, int mouseX, int mouseY) {

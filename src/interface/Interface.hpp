@@ -69,7 +69,14 @@ public:
     bool update(double dt);
 
     void layout(int width, int height);  // window size in pixels
-    void draw();
+    // The open page, or the top row while the menu is closed. Unless reference is set, the top row
+    // goes in two layers, every body and then every label, where topRowDrawsInLayers says that
+    // gives the same pixels: shapes and bitmap text alternating cost the rasteriser a switch each.
+    void draw(bool reference = false);
+    // Every top-row component is a plain button without a halo, so everything it draws is opaque;
+    // every label lies inside its own body; and no two bodies overlap. Each pixel then receives
+    // the same fragments in the same order either way.
+    bool topRowDrawsInLayers() const;
 
     // x, y in window pixels from the bottom-left corner. Each returns whether the event was consumed.
     bool onMouseButton(int button, int action, int mouseX, int mouseY);

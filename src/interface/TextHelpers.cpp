@@ -28,6 +28,11 @@ TextExtent measureText(const std::string& text) { return measureWith(fontSmall, 
 
 TextExtent measureTitleText(const std::string& text) { return measureWith(fontLarge, text); }
 
+TextBounds textBounds(const std::string& text, double x, double y) {
+    const FTBBox box = fontSmall.BBox(text.c_str(), -1, FTPoint(0.0, 0.0, 0.0), noSpacing);
+    return TextBounds{x + box.Lower().X(), y + box.Lower().Y(), x + box.Upper().X(), y + box.Upper().Y()};
+}
+
 double parseNumber(const std::string& text) {
     std::istringstream stream(text);
     double value = 0.0;

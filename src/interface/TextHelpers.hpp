@@ -9,10 +9,17 @@ struct TextExtent {
     int height = 0;  // pixels
 };
 
+// A box in window pixels.
+struct TextBounds {
+    double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
+};
+
 void drawText(const std::string& text, double x, double y);       // with fontSmall
 void drawTitleText(const std::string& text, double x, double y);  // with fontLarge
 TextExtent measureText(const std::string& text);                  // with fontSmall
 TextExtent measureTitleText(const std::string& text);             // with fontLarge
+// The box the glyph outlines of text drawn at (x, y) with fontSmall occupy.
+TextBounds textBounds(const std::string& text, double x, double y);
 
 // Reads a leading decimal floating-point number; 2147483647 when nothing could be read.
 double parseNumber(const std::string& text);

@@ -1,9 +1,9 @@
 // The frame drawn the default way (the sky cube unblended in place of the colour clear, blocks
 // outside the view or hidden under the fine ring skipped, opaque blocks unblended, with
-// multisampling the depth test after shading) against the reference way (the cube blended over the
-// cleared frame, every block drawn): the back buffer must be the same byte for byte, and the OpenGL
-// state the frame leaves behind the same, at antialiasing levels 0 and 4, from every kind of pose
-// and in every state.
+// multisampling the depth test after shading, the top row's bodies before its labels) against the
+// reference way (the cube blended over the cleared frame, every block drawn, button after button):
+// the back buffer must be the same byte for byte, and the OpenGL state the frame leaves behind the
+// same, at antialiasing levels 0 and 4, from every kind of pose and in every state.
 #include <GL/glew.h>
 #include <SFML/System/Sleep.hpp>
 #include <gtest/gtest.h>
@@ -263,6 +263,9 @@ TEST_P(FrameDrawing, SkyBehindTheTerrainAndSkippedBlocksChangeNoPixel) {
          [&] { glViewport(0, 0, frameWidth / 2, frameHeight / 3); },
          [&] { glViewport(0, 0, frameWidth, frameHeight); }},
     };
+    // The default way draws the top row body by body and then label by label; the reference way
+    // button by button.
+    ASSERT_TRUE(world->interface->topRowDrawsInLayers());
     for (const Pose& pose : poses) {
         takePose(pose);
         for (const State& state : states) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -499,4 +500,29 @@ TEST_F(InterfaceTest, UpdateAnimatesHiddenComponentsToo) {
     menu().onMouseMove(centreX(world.playPause.get()), centreY(world.playPause.get()));
     for (int i = 0; i < 6; ++i) menu().update(1.0 / 60.0);
     EXPECT_GT(world.playPause->glow, 0.0);
+}
+
+TEST_F(InterfaceTest, TopRowDrawsInLayersOnlyWhereNoPixelCanTellTheOrder) {
+    EXPECT_TRUE(menu().topRowDrawsInLayers()) << "the music buttons at 800 by 600";
+
+    TextField field("TXT_TOP", "text", false);
+    struct Case {
+        const char* what;
+        std::function<void(WorldMenu&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a glowing button's halo is translucent", [](WorldMenu& w) { w.playPause->glow = 0.05; }},
+        {"a label wider than its body", [](WorldMenu& w) { w.volumeUp->setText("A label far wider than any button"); }},
+        {"a label reaching below its body", [](WorldMenu& w) { w.volumeDown->textHeight = 40; }},
+        {"two bodies overlapping by a pixel", [](WorldMenu& w) { w.playPause->setPosition(w.volumeDown->right - 1, 570); }},
+        {"a component that is not a plain button", [&](WorldMenu& w) { w.menu.addToTopRow(&field); }},
+    };
+    for (const Case& c : cases) {
+        WorldMenu fresh;
+        fresh.build();
+        fresh.menu.update(0.0);
+        ASSERT_TRUE(fresh.menu.topRowDrawsInLayers()) << c.what;
+        c.change(fresh);
+        EXPECT_FALSE(fresh.menu.topRowDrawsInLayers()) << c.what;
+    }
 }
