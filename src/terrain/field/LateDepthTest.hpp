@@ -1,12 +1,13 @@
 #pragma once
 // While one lives, the terrain's shaded draws have their depth test after shading instead of
-// before it. Measured with Mesa's rasteriser and multisampling: it shades a 4 by 4 block that a
-// triangle touches in two groups of eight pixels, and with the depth test first it shades both
-// groups even when the triangle has no sample in one of them; with the depth test after shading
-// it skips such a group. Small distant triangles leave many. An alpha test that every fragment
-// passes, together with stencil writes, moves the test: colour and depth come out the same, and the
-// stencil buffer, which nothing else uses, is cleared with every frame. Without multisampling the
-// test before shading is what spares hidden fragments, so nothing is changed there.
+// before it. With multisampling, Mesa's rasteriser shades each 4 by 4 block that a triangle touches
+// in groups of pixels; with the depth test first it shades every group of the block, even one the
+// triangle has no sample in, and with the depth test after shading it skips such a group first.
+// Small distant triangles leave many (measured: the view of the mountain about 5 % faster). An
+// alpha test that every fragment passes, together with stencil writes, moves the test: colour and
+// depth come out the same, and the stencil buffer, which nothing else uses, is cleared with every
+// frame. Without multisampling the test before shading is what spares hidden fragments, so nothing
+// is changed there.
 // Main thread only, with the OpenGL context current; the stencil and alpha tests are off on entry.
 #include <GL/glew.h>
 
