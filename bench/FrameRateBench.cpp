@@ -45,13 +45,7 @@ double partialFrame(Game& game, const bool present[partCount], bool reference) {
     World& world = *game.world;
     Terrain& terrain = *world.terrain;
     const auto start = bench::SteadyClock::now();
-    glClearColor(0.1f, 0.8f, 0.1f, 1.0f);
-    if (reference) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        game.clearColourOutsideViewport();
-    }
+    game.clearFrame(reference);
     glPushMatrix();
     glEnable(GL_FOG);
     world.camera->applyView();

@@ -244,14 +244,7 @@ void Game::render() {
 }
 
 void Game::drawFrame() {
-    GL_CHECK(glClearColor(0.1f, 0.8f, 0.1f, 1.0f));
-    if (referenceDrawing) {
-        GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
-    } else {
-        // The sky cube writes every sample of the view: the colour is cleared only outside it.
-        GL_CHECK(glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
-        clearColourOutsideViewport();
-    }
+    clearFrame(referenceDrawing);
     GL_CHECK(glPushMatrix());
     GL_CHECK(glEnable(GL_FOG));
     world->camera->applyView();
@@ -260,6 +253,17 @@ void Game::drawFrame() {
     GL_CHECK(glDisable(GL_FOG));
     GL_CHECK(glPopMatrix());
     drawOverlay();
+}
+
+void Game::clearFrame(bool reference) {
+    GL_CHECK(glClearColor(0.1f, 0.8f, 0.1f, 1.0f));
+    if (reference) {
+        GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+        return;
+    }
+    // The sky cube writes every sample of the view: the colour is cleared only outside it.
+    GL_CHECK(glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    clearColourOutsideViewport();
 }
 
 void Game::clearColourOutsideViewport() {

@@ -34,8 +34,9 @@ public:
     // The frame's 2D part: the frame-rate text and the menu over the scene, in window pixels; counts
     // the frame. Leaves the 3D state (depth test, lighting, model-view matrix mode) as it found it.
     void drawOverlay();
-    // Clears the colour everywhere in the window except inside the viewport.
-    void clearColourOutsideViewport();
+    // The frame's clear: colour, depth and stencil the reference way; the default way clears the
+    // colour only outside the viewport, where its sky cube does not reach.
+    void clearFrame(bool reference);
     void handleResize(int width, int height);
     void handleMouseButton(int button, int kind, int x, int y);  // window coordinates, y down
     void handleMouseMove(int x, int y);
@@ -66,6 +67,8 @@ public:
     bool referenceDrawing = false;
 
 private:
+    // Clears the colour everywhere in the window except inside the viewport.
+    void clearColourOutsideViewport();
     void applySettings(const Settings& settings);
     void checkOpenGl();
     void tearDown();
