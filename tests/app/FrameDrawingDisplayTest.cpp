@@ -220,7 +220,7 @@ protected:
     World* world = nullptr;
 };
 
-TEST_P(FrameDrawing, SkyBehindTheTerrainAndSkippedBlocksChangeNoPixel) {
+TEST_P(FrameDrawing, DefaultWayChangesNoPixelAndNoStateLeftBehind) {
     EXPECT_TRUE(sameFrame()) << "a frame of the initial build";
     settle(false);
     for (int frame = 0; frame < 3; ++frame) world->update(frameTime);
