@@ -50,13 +50,7 @@ double partialFrame(Game& game, const bool present[partCount], bool reference) {
     glEnable(GL_FOG);
     world.camera->applyView();
     world.lighting->applyPositions();
-    if (present[skyPart]) {
-        if (reference) {
-            world.drawSky();
-        } else {
-            world.drawSkyUnblended();
-        }
-    }
+    if (present[skyPart]) world.drawSkyFor(reference);
     const ViewFrustum view = Terrain::currentView();
     if (!reference) glDisable(GL_BLEND);  // the default way writes its opaque samples unblended
     glBindTexture(GL_TEXTURE_3D, terrain.texture);

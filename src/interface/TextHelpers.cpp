@@ -7,8 +7,13 @@
 namespace {
 const FTPoint noSpacing(0.0, 0.0, 0.0);
 
+// The box the glyph outlines of text occupy, relative to a pen origin at (0, 0).
+FTBBox glyphBox(FTFont& font, const std::string& text) {
+    return font.BBox(text.c_str(), -1, FTPoint(0.0, 0.0, 0.0), noSpacing);
+}
+
 TextExtent measureWith(FTFont& font, const std::string& text) {
-    const FTBBox box = font.BBox(text.c_str(), -1, FTPoint(0.0, 0.0, 0.0), noSpacing);
+    const FTBBox box = glyphBox(font, text);
     TextExtent extent;
     extent.width = static_cast<int>(box.Upper().X() - box.Lower().X());
     extent.height = static_cast<int>(box.Upper().Y() - box.Lower().Y());
@@ -29,7 +34,7 @@ TextExtent measureText(const std::string& text) { return measureWith(fontSmall, 
 TextExtent measureTitleText(const std::string& text) { return measureWith(fontLarge, text); }
 
 TextBounds textBounds(const std::string& text, double x, double y) {
-    const FTBBox box = fontSmall.BBox(text.c_str(), -1, FTPoint(0.0, 0.0, 0.0), noSpacing);
+    const FTBBox box = glyphBox(fontSmall, text);
     return TextBounds{x + box.Lower().X(), y + box.Lower().Y(), x + box.Upper().X(), y + box.Upper().Y()};
 }
 

@@ -210,13 +210,20 @@ void World::drawSkyUnblended() {
     GL_CHECK(glEnable(GL_BLEND));
 }
 
-void World::drawScene(bool reference) {
+void World::drawSkyFor(bool reference) {
     if (reference) {
         drawSky();
+    } else {
+        drawSkyUnblended();
+    }
+}
+
+void World::drawScene(bool reference) {
+    drawSkyFor(reference);
+    if (reference) {
         terrain->draw(false);
         return;
     }
-    drawSkyUnblended();
     // Acquire: pairs with the initial build's release; the block lists are complete.
     bool opaque = !terrain->initialBuildPending.load(std::memory_order_acquire);
     for (size_t n = 0; opaque && n < terrain->allBlocks.size(); ++n) opaque = terrain->allBlocks[n]->alpha >= 1.0;

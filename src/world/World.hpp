@@ -40,6 +40,8 @@ public:
     // frame, and every sample of the view, so the frame's colour need not be cleared inside the
     // view first (Game::drawFrame). Called with fog on and blending on; leaves both on.
     void drawSkyUnblended();
+    // The frame's sky: drawSky the reference way, drawSkyUnblended the default way.
+    void drawSkyFor(bool reference);
     // The sky and the terrain under the current view: the cube, then the rings. The reference way
     // draws every block, blended. The default way skips the blocks that cannot put a sample on
     // screen and writes opaque samples without blending; the picture is the same.
