@@ -9,7 +9,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libx11-dev
   fonts-dejavu-core
   libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   xvfb libgl1-mesa-dri xdotool imagemagick x11-utils
   dpkg-dev file lintian desktop-file-utils appstream man-db  # package build and its checkers
 )
