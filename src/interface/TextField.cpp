@@ -155,7 +155,12 @@ void TextField::deleteLastCharacter() {
     const std::size_t length = lines.back().size();
     if (length == 0 && lines.size() == 1) return;
     text.pop_back();
-    if (length <= 1 && lines.size() > 1) {
+    if (text.empty()) {
+        // Nothing is left, so the field shows what wrapping an empty text gives: one empty line.
+        // The last line need not be the only one here: a lone word wider than the field sits below
+        // an empty first line, and a separator closing such a word leaves an empty line after it.
+        lines.assign(1, std::string());
+    } else if (length <= 1 && lines.size() > 1) {
         // When the text now ends in a line break, the line after it exists and is empty: keep it
         // so that the lines still match the text and the next character lands on its own line.
         if (length == 1 && text.back() == '\n') {

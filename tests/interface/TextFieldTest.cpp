@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@ protected:
 };
 
 using Lines = std::vector<std::string>;
+
+// `text` cut into lines that start at the given offsets, as far as the text reaches past them.
+Lines linesStartingAt(const std::string& text, const std::vector<std::size_t>& starts) {
+    Lines lines{text.substr(0, starts.front())};
+    for (std::size_t i = 0; i < starts.size() && starts[i] < text.size(); ++i) {
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        lines.push_back(text.substr(starts[i], end - starts[i]));
+    }
+    return lines;
+}
 
 std::string numberedLines(int count) {
     std::string text;
@@ -208,4 +219,68 @@ TEST_F(TextFieldTest, DeletingRemovesCharactersAndEmptiedLines) {
     EXPECT_EQ(afterBreak.lines, (Lines{"ab", ""}));
     afterBreak.appendCharacter('d');
     EXPECT_EQ(afterBreak.lines, wrapText(afterBreak.getText(), afterBreak.width - 20));
+}
+
+// Erases editable fields one character at a time down to nothing. After each erase the text has
+// lost its last character, the lines are what erasing promises (the last line cut by one, or
+// dropped once empty or emptied, and one empty line once the text is gone) and the last line is
+// in view; a further erase of the empty field changes nothing, and typing starts afresh.
+TEST_F(TextFieldTest, ErasingDownToNothingLeavesOneEmptyLine) {
+    const std::string overWide(60, 'W');
+    ASSERT_GT(measureText(overWide).width, 400 - 20);
+    // One word per line: each word with its space fits, no two do.
+    const int wordWidth = measureText("gamma ").width;
+    ASSERT_GE(wordWidth, measureText("alpha ").width);
+    ASSERT_GE(wordWidth, measureText("beta ").width);
+    const int narrow = wordWidth + 1 + 20;
+    ASSERT_EQ(wrapText("alpha beta gamma delta", narrow - 20), (Lines{"alpha ", "beta ", "gamma ", "delta"}));
+
+    struct Case {
+        const char* name;
+        std::string text;
+        int width;
+        // The lines expected once the text has been cut down to `rest`.
+        std::function<Lines(const std::string& rest)> expected;
+    };
+    const Case cases[] = {
+        // A lone word wider than the field sits below an empty first line, and stays there while
+        // it shrinks: erasing cuts lines and never wraps again.
+        {"over-wide word", overWide, 400,
+         [](const std::string& rest) { return rest.empty() ? Lines{""} : Lines{"", rest}; }},
+        // The full stop closes the word and leaves an empty line after it; erasing the full stop
+        // drops that line, so the shown word keeps one character more than the text.
+        {"over-wide word closed by a full stop", overWide + ".", 400,
+         [&](const std::string& rest) {
+             if (rest.empty()) return Lines{""};
+             if (rest == overWide + ".") return Lines{"", rest, ""};
+             if (rest == overWide) return Lines{"", rest + "."};
+             return Lines{"", rest + "W"};
+         }},
+        // Each line break stays in the lines as the empty line that follows it.
+        {"text ending in a line break", "First line\nSecond\n", 400,
+         [](const std::string& rest) { return wrapText(rest, 400 - 20); }},
+        // Wrapped lines keep where they start: a shrinking word is not wrapped back up.
+        {"several wrapped lines", "alpha beta gamma delta", narrow,
+         [](const std::string& rest) { return linesStartingAt(rest, {6, 11, 17}); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TextField field("FIELD", test.text, true);
+        field.setSize(test.width, 30);  // one visible line, so the field scrolls as lines go
+        ASSERT_EQ(field.lines, test.expected(test.text));
+        ASSERT_GT(field.lines.size(), 1u);
+        for (std::size_t length = test.text.size(); length-- > 0;) {
+            field.deleteLastCharacter();
+            const std::string rest = test.text.substr(0, length);
+            ASSERT_EQ(field.getText(), rest);
+            ASSERT_EQ(field.lines, test.expected(rest)) << "after erasing down to " << length << " characters";
+            ASSERT_EQ(field.firstLine, static_cast<int>(field.lines.size()) - 1);
+        }
+        field.deleteLastCharacter();
+        EXPECT_EQ(field.getText(), "");
+        EXPECT_EQ(field.lines, (Lines{""}));
+        EXPECT_EQ(field.firstLine, 0);
+        field.appendCharacter('a');
+        EXPECT_EQ(field.lines, (Lines{"a"}));
+    }
 }
