@@ -37,6 +37,11 @@ TEST_F(TerrainDisplayTest, InitialBuildCreatesEveryBlockInOrderAndShowsNothingUn
     const Imath::V3d start(99.0, 10.0, 50.0);
     AtomicPosition position(start);
     const unsigned errorsBefore = glcheck::errorCount();
+    // A buffer the test holds while the Terrain reserves its names: none of those may be this one.
+    GLuint heldBuffer = 0;
+    glGenBuffers(1, &heldBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, heldBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     std::unique_ptr<Terrain> terrain = makeTerrain(position);
     ASSERT_TRUE(terrain->initialBuildPending.load());
     EXPECT_FALSE(terrain->updatePending.load());
@@ -67,7 +72,6 @@ TEST_F(TerrainDisplayTest, InitialBuildCreatesEveryBlockInOrderAndShowsNothingUn
     // start cells.
     size_t n = 0;
     std::set<GLuint> names;
-    GLuint previousName = 0;
     for (int ring : {coarseRing, middleRing, fineRing}) {
         const double s = ringParameters[ring].blockSize;
         const int h = ringHalfWidth(ring);
@@ -87,13 +91,16 @@ TEST_F(TerrainDisplayTest, InitialBuildCreatesEveryBlockInOrderAndShowsNothingUn
                     EXPECT_EQ(block->maxZ, (z + 1) * s);
                     EXPECT_EQ(block->resolution, ringParameters[ring].resolution);
                     EXPECT_EQ(block->densityOffset, ringParameters[ring].densityOffset);
-                    // Block n holds the n-th name of each pool; the pools were filled vertex name,
-                    // index name, vertex name, ..., and the driver hands out increasing names.
-                    EXPECT_LT(previousName, block->vertexBuffer) << "block " << n;
-                    EXPECT_LT(block->vertexBuffer, block->indexBuffer) << "block " << n;
-                    previousName = block->indexBuffer;
-                    names.insert(block->vertexBuffer);
-                    names.insert(block->indexBuffer);
+                    // Each block holds two reserved names of its own (all distinct, checked below):
+                    // names the driver handed out unused, not yet buffer objects because nothing
+                    // binds them before the first upload. Which names the driver picks, and in
+                    // which order, is its own affair.
+                    for (GLuint name : {block->vertexBuffer, block->indexBuffer}) {
+                        EXPECT_NE(name, 0u) << "block " << n;
+                        EXPECT_NE(name, heldBuffer) << "block " << n;
+                        EXPECT_EQ(glIsBuffer(name), GL_FALSE) << "block " << n << " name " << name;
+                        names.insert(name);
+                    }
                     // Nothing was uploaded or faded in while the build ran.
                     EXPECT_FALSE(block->building.load());
                     EXPECT_TRUE(block->needsUpload.load()) << "block " << n;
@@ -119,6 +126,7 @@ TEST_F(TerrainDisplayTest, InitialBuildCreatesEveryBlockInOrderAndShowsNothingUn
         if (block->uploadedTriangleCount > 0) ++blocksWithTriangles;
     }
     EXPECT_GT(blocksWithTriangles, 50) << "the surface crosses every ring";
+    glDeleteBuffers(1, &heldBuffer);
     EXPECT_EQ(glcheck::errorCount(), errorsBefore);
 }
 
