@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sanitizer runs. With AddressSanitizer, UndefinedBehaviorSanitizer and leak checking: the unit
-# tests, the end-to-end tour and failure paths against the built program, and a seeded random input
-# storm. With ThreadSanitizer: the threaded terrain and block tests and a scripted flight of the
-# whole program. Any sanitizer report fails the run. X displays are started where needed.
+# Sanitizer runs. With AddressSanitizer, UndefinedBehaviorSanitizer, leak checking and the standard
+# library's assertions: the unit tests, the end-to-end tour and failure paths against the built
+# program, and a seeded random input storm. With ThreadSanitizer: the threaded terrain and block
+# tests and a scripted flight of the whole program. Any sanitizer report or failed assertion fails
+# the run. X displays are started where needed.
 #   scripts/sanitize.sh                  every run
 #   scripts/sanitize.sh storm flight     only the named runs (unit, e2e, storm, threads, flight)
 # QUILLMOOR_STORM_SEED replays a storm; QUILLMOOR_STORM_SECONDS bounds it (60 by default).
@@ -11,10 +12,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export ALSOFT_DRIVERS=null
 runs=${*:-unit e2e storm threads flight}
 wants() { [[ " $runs " == *" $1 "* ]]; }
-# Builds everything with one sanitizer (address or thread) into a directory.
+# Builds everything with one sanitizer (address or thread) into a directory; further arguments go
+# to cmake.
 sanitized_build() {
-  QUILLMOOR_BUILD_DIR="$1" "$root/scripts/build.sh" -DQUILLMOOR_SANITIZE="$2" \
-    -DQUILLMOOR_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  local build=$1 sanitizer=$2
+  shift 2
+  QUILLMOOR_BUILD_DIR="$build" "$root/scripts/build.sh" -DQUILLMOOR_SANITIZE="$sanitizer" \
+    -DQUILLMOOR_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
 # Runs the tests of a build whose names match a pattern, under an X display.
 tests_on_display() {
@@ -37,7 +41,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/e2e/threads.supp"
 
 asan_build=${QUILLMOOR_ASAN_DIR:-$root/build-asan}
-if wants unit || wants e2e || wants storm; then sanitized_build "$asan_build" address; fi
+# The standard library's own checks (an index past the end, back() of an empty string) abort the
+# program in this build as they do in a hardened distribution build.
+if wants unit || wants e2e || wants storm; then
+  sanitized_build "$asan_build" address "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS"
+fi
 if wants unit; then
   echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   ctest --test-dir "$asan_build" -L unit --output-on-failure
