@@ -3,7 +3,13 @@ the initial build, strafes back and forth across the fine ring's cell boundary a
 position sits on it), flies forward and back across z = 0 and turns the view with the right button
 held, so that the Terrain thread runs several streaming passes while the main thread uploads and
 draws. It checks that every leg ran a pass that rebuilt blocks, that the program ends with exit
-status 0 when closed, and (through the harness) that it wrote no sanitizer report."""
+status 0 when closed, and (through the harness) that it wrote no sanitizer report.
+
+Blocks build their meshes off the main thread, and nothing else off it does much work: the main
+thread alone uploads, draws (with LP_NUM_THREADS=0 the rasteriser too) and clamps the camera. So
+the processor time the program spends outside its main thread, summed over threads alive and ended
+(the kernel keeps both in /proc), is time spent building blocks, however the threads library runs
+them: a thread per launch, a pool, or anything else."""
 
 import os
 import time
@@ -19,71 +25,76 @@ LEGS = [("a", 1.5), ("d", 3.0), ("turn", 0.0), ("w", 3.0), ("s", 3.0)]
 # Time allowed for a streaming pass to end (seconds); it waits for the main thread to upload every
 # block it rebuilds.
 PASS_TIMEOUT = 300
-# A new thread seen in two samples 0.05 s apart ran while blocks were rebuilt (seconds): a pass
-# that rebuilds 25 blocks lives 0.2 to 0.7 s under ThreadSanitizer here, and so may a block's own
-# thread, while a pass with nothing to rebuild ends within a millisecond and starts no block.
-REBUILDING_PASS_SECONDS = 0.04
+# Work off the main thread has ended once it grows by no more than QUIET_CPU seconds over
+# QUIET_SECONDS: the audio library's mixer and a pass that finds nothing to rebuild cost far less.
+QUIET_SECONDS = 2.0
+QUIET_CPU = 0.03
+# x = 0 and z = 0 are cell boundaries of all three rings, so each leg rebuilds a face of each: 25
+# fine blocks of 20 samples a side, 25 middle ones of 14 and 49 coarse ones of 12, some 18 % of
+# the initial build's samples (343 blocks of 12, 125 of 14, 125 of 20), and it measures 18 to 28 %
+# here. A move that crosses no boundary measures under 2 %. The share holds in any build type
+# and on any machine.
+REBUILD_SHARE = 0.06
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(stat_path):
+    """User plus system time from a /proc stat file."""
+    with open(stat_path) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / float(TICKS)
 
 
 class ThreadedFlight(ProgramTestCase):
-    @staticmethod
-    def tasks(program):
+    def off_main_cpu(self, program):
+        """Processor seconds the program has spent outside its main thread so far."""
+        pid = program.process.pid
+        if program.process.poll() is not None:
+            self.fail("the program ended during the flight, exit status %s" % program.process.returncode)
         try:
-            return set(os.listdir("/proc/%d/task" % program.process.pid))
-        except FileNotFoundError:
-            return set()
+            main = cpu_seconds("/proc/%d/task/%d/stat" % (pid, pid))
+            whole = cpu_seconds("/proc/%d/stat" % pid)
+        except (FileNotFoundError, ProcessLookupError):
+            self.fail("the program ended during the flight, exit status %s" % program.process.poll())
+        return whole - main
 
-    def watch(self, program, lifetimes, seconds=None, settled_count=None):
-        """Records in lifetimes (thread id -> first and last time seen) the threads seen while
-        watching: for `seconds`, or until the thread count has been back at `settled_count` for
-        two seconds (the pass has ended)."""
+    def hold(self, program, key, seconds):
+        program.key_down(key)
+        try:
+            deadline = time.time() + seconds
+            while time.time() < deadline:
+                self.off_main_cpu(program)  # fails once the program has ended
+                time.sleep(0.05)
+        finally:
+            program.key_up(key)
+
+    def wait_until_quiet(self, program):
+        """Waits until the work off the main thread has ended; returns the time it had used then."""
+        samples = []
         begun = time.time()
-        settled_since = None
-        while time.time() - begun < (seconds if seconds is not None else PASS_TIMEOUT):
-            if program.process.poll() is not None:
-                self.fail("the program ended during the flight, exit status %s"
-                          % program.process.returncode)
-            now = self.tasks(program)
-            moment = time.time()
-            for task in now:
-                lifetimes[task] = (lifetimes.get(task, (moment, moment))[0], moment)
-            if seconds is None:
-                if len(now) != settled_count:
-                    settled_since = None
-                elif settled_since is None:
-                    settled_since = moment
-                elif moment - settled_since > 2.0:
-                    return
-            time.sleep(0.05)
-        if seconds is None:
-            self.fail("the threads did not settle within %d s" % PASS_TIMEOUT)
+        while time.time() - begun < PASS_TIMEOUT:
+            samples.append((time.time(), self.off_main_cpu(program)))
+            early = [cpu for moment, cpu in samples if moment <= samples[-1][0] - QUIET_SECONDS]
+            if early and samples[-1][1] - early[-1] <= QUIET_CPU:
+                return early[-1]
+            time.sleep(0.25)
+        self.fail("the work off the main thread did not end within %d s" % PASS_TIMEOUT)
 
     def test_flight_across_cells_streams_the_rings(self):
         program = self.start()
         program.wait_for_window(timeout=300)
         program.wait_for_terrain(timeout=600)
-        settled = program.wait_for_steady_thread_count(timeout=600)
+        initial_build = self.wait_until_quiet(program)
+        print("initial build: %.2f s off the main thread" % initial_build, flush=True)
         for key, seconds in LEGS:
             if key == "turn":
                 program.drag_look(20, -5)
                 continue
-            before = self.tasks(program)
-            lifetimes = {}
-            program.key_down(key)
-            try:
-                self.watch(program, lifetimes, seconds=seconds)
-            finally:
-                program.key_up(key)
-            self.watch(program, lifetimes, settled_count=settled)
-            # Any move starts a pass on a new Terrain thread, which ends at once when the rings
-            # still surround the camera. A pass that rebuilds blocks lives on while it waits for
-            # each rebuilt block's upload.
-            started = {task: last - first for task, (first, last) in lifetimes.items()
-                       if task not in before}
-            longest = max(started.values(), default=0.0)
-            print("%s held %.1f s: %d threads started, the longest seen for %.1f s"
-                  % (key, seconds, len(started), longest), flush=True)
-            self.assertGreater(longest, REBUILDING_PASS_SECONDS,
+            before = self.off_main_cpu(program)
+            self.hold(program, key, seconds)
+            spent = self.wait_until_quiet(program) - before
+            print("%s held %.1f s: %.2f s off the main thread" % (key, seconds, spent), flush=True)
+            self.assertGreater(spent, REBUILD_SHARE * initial_build,
                                "crossing a cell with %s rebuilt no blocks" % key)
         program.close()
         self.assertEqual(program.wait_for_exit(timeout=300), 0)
