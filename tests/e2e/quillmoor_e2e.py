@@ -14,6 +14,11 @@ RUN_DIR = os.environ.get("QUILLMOOR_RUN_DIR", os.getcwd())
 CLOSE_WINDOW = os.environ.get("QUILLMOOR_CLOSE_WINDOW", "close_window")
 TITLE = "Quillmoor - Orvenkast"
 SKY = (0.5 * 255, 0.8 * 255, 0.92 * 255)
+MUSIC_TRACK = "resources/music/mainmusic.ogg"
+# Seconds for reads already under way when the music pauses (about one buffer of sound).
+MUSIC_SETTLE = 2.0
+# Seconds over which a playing track is read more than once and a paused one not at all.
+MUSIC_WINDOW = 3.0
 # The first line of any AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer or
 # ThreadSanitizer report.
 SANITIZER_REPORT = re.compile(r"^(==\d+==)?(ERROR|WARNING): \w*Sanitizer|runtime error: ", re.MULTILINE)
@@ -318,43 +323,65 @@ class RunningProgram:
         raise AssertionError("the picture never showed what was expected")
 
     # --- process -----------------------------------------------------------------------
-    def thread_count(self):
-        return len(os.listdir("/proc/%d/task" % self.process.pid))
-
-    def wait_for_steady_thread_count(self, timeout=60):
-        """The number of threads once it has stayed the same for a second (terrain passes start
-        and end threads of their own)."""
-        deadline = time.time() + timeout
-        samples = []
-        while time.time() < deadline:
-            samples = (samples + [self.thread_count()])[-5:]
-            if len(samples) == 5 and len(set(samples)) == 1:
-                return samples[0]
-            time.sleep(0.25)
-        raise AssertionError("the thread count never settled: %r" % samples)
-
-    def wait_for_thread_count(self, expected, timeout=30):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if self.thread_count() == expected:
-                return True
-            time.sleep(0.2)
-        return self.thread_count() == expected
+    def open_files(self):
+        """Paths of the files the program has open now."""
+        descriptors = "/proc/%d/fd" % self.process.pid
+        paths = {}
+        for fd in os.listdir(descriptors):
+            try:
+                paths[fd] = os.readlink(os.path.join(descriptors, fd))
+            except OSError:
+                continue
+        return paths
 
     def read_position(self, name):
         """Where the program is reading in the open file whose path ends with name, or None."""
-        descriptors = "/proc/%d/fd" % self.process.pid
-        for fd in os.listdir(descriptors):
-            try:
-                target = os.readlink(os.path.join(descriptors, fd))
-            except OSError:
-                continue
+        for fd, target in self.open_files().items():
             if target.endswith(name):
-                with open("/proc/%d/fdinfo/%s" % (self.process.pid, fd)) as info:
-                    for line in info:
-                        if line.startswith("pos:"):
-                            return int(line.split()[1])
+                try:
+                    with open("/proc/%d/fdinfo/%s" % (self.process.pid, fd)) as info:
+                        for line in info:
+                            if line.startswith("pos:"):
+                                return int(line.split()[1])
+                except OSError:
+                    continue
         return None
+
+    # --- music ---------------------------------------------------------------------------
+    # The track is streamed: the audio library decodes it about a second of sound at a time while
+    # it plays (some 8 kB of our track, read through a 4 kB stdio buffer) and reads nothing while
+    # it is paused or stopped. The program's read position in the open file shows that with any
+    # audio library: SFML 2 refills OpenAL's buffer queue from a streaming thread, SFML 3 fills
+    # miniaudio's buffer from the playback device's callback, and both read through the same file.
+    def track_positions(self, seconds, interval=0.25):
+        """The track's read positions, sampled for `seconds`."""
+        positions = [self.read_position(MUSIC_TRACK)]
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            time.sleep(interval)
+            positions.append(self.read_position(MUSIC_TRACK))
+        return positions
+
+    def track_read_advances(self, timeout=30):
+        """Whether the open track is being read: its read position moves (within `timeout`, for a
+        slow start), and moves again within the next MUSIC_WINDOW, as playing reads it steadily."""
+        first = self.read_position(MUSIC_TRACK)
+        if first is None:
+            return False
+        deadline = time.time() + timeout
+        while self.read_position(MUSIC_TRACK) == first:
+            if time.time() > deadline:
+                return False
+            time.sleep(0.1)
+        return len(set(self.track_positions(MUSIC_WINDOW))) > 1
+
+    def track_read_rests(self):
+        """Whether the open track is not being read: once MUSIC_SETTLE has passed (a stream may
+        still fill the buffers it asked for before a pause), its read position stays put for
+        MUSIC_WINDOW, long enough for a playing stream to read it several times."""
+        time.sleep(MUSIC_SETTLE)
+        positions = self.track_positions(MUSIC_WINDOW)
+        return positions[0] is not None and len(set(positions)) == 1
 
     # --- input ---------------------------------------------------------------------------
     def toggle_frame_rate_text_twice(self):

@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from quillmoor_e2e import TOP_ROW, ProgramTestCase, shown_page, top_row_layout
+from quillmoor_e2e import MUSIC_SETTLE, TOP_ROW, ProgramTestCase, shown_page, top_row_layout
 
 TERRAIN_IMAGES = ("snow.jpg", "rock.jpg", "grass.jpg", "dirt.jpg")
 LOAD_MESSAGE = "Error loading image data!\n"
@@ -70,12 +70,16 @@ class MissingMusic(FailurePathCase):
         program.wait_for_window()
         program.wait_for_terrain()
         self.assertEqual(program.stdout().count("Error opening background music!\n"), 1)
-        threads = program.wait_for_steady_thread_count()
         play_pause = top_row_layout(len(TOP_ROW), program.geometry()[0])[1]
         for _ in range(3):
             program.click(*play_pause.centre())
-        # Nothing to stream: no streaming thread starts, and the program goes on working.
-        self.assertEqual(program.wait_for_steady_thread_count(), threads)
+        # Nothing to stream: no music file is open (so none is read), right after the presses
+        # or a while later, no further message, and the program goes on working.
+        for wait in (0.0, MUSIC_SETTLE):
+            time.sleep(wait)
+            music = [path for path in program.open_files().values() if "/resources/music/" in path]
+            self.assertEqual(music, [])
+        self.assertEqual(program.stdout().count("Error opening background music!\n"), 1)
         self.run_and_close(program)
 
 

@@ -96,11 +96,10 @@ class Menu(ProgramTestCase):
         self.assertGreater(menu_background_error(shot), 6.0)  # the scene, not the gradient
         self.save(program, "closed")
 
-        # Play/Pause starts the stream: the audio library adds its streaming thread.
-        threads = program.wait_for_steady_thread_count()
+        # The track is open but stopped until the first Play/Pause, which starts reading it.
+        self.assertTrue(program.track_read_rests(), "the track is read before Play")
         program.click(*top_row[1].centre())
-        self.assertTrue(program.wait_for_thread_count(threads + 1),
-                        "no streaming thread after Play: %d threads" % program.thread_count())
+        self.assertTrue(program.track_read_advances(), "the track is not read after Play")
 
         program.key("Escape")
         program.wait_for_picture(lambda s: shown_page(s) == "main")

@@ -2,7 +2,6 @@
 the lights, wire-frame, the frame-rate text, the menu, the music buttons and leaving. Each step is
 judged from the screenshot's pixels or from the process, never from waiting alone."""
 
-import time
 import unittest
 
 from quillmoor_e2e import (ABOUT_PAGE, MAIN_PAGE, TOP_ROW, ProgramTestCase, is_sky,
@@ -99,18 +98,15 @@ class Tour(ProgramTestCase):
         program.click(*main[2].centre())
         program.wait_for_picture(lambda s: shown_page(s) is None and brightness(s) > 0.8 * brightness(lit))
 
-        # The music buttons: Play starts the stream (its thread appears and the track is read),
-        # Play/Pause again pauses it (reading stops), the volume buttons take their clicks.
+        # The music buttons: Play starts the stream (the track is read), Play/Pause again pauses
+        # it (reading stops), a third press resumes it, the volume buttons take their clicks.
         volume_down, play_pause, volume_up = top_row_layout(len(TOP_ROW), width)
-        threads = program.wait_for_steady_thread_count()
         program.click(*play_pause.centre())
-        self.assertTrue(program.wait_for_thread_count(threads + 1))
-        self.assertTrue(self.track_read_advances(program), "the playing track is not being read")
+        self.assertTrue(program.track_read_advances(), "the playing track is not being read")
         program.click(*play_pause.centre())
-        self.assertTrue(self.track_read_stops(program), "the paused track is still being read")
-        self.assertEqual(program.thread_count(), threads + 1)  # pausing keeps the stream's thread
+        self.assertTrue(program.track_read_rests(), "the paused track is still being read")
         program.click(*play_pause.centre())
-        self.assertTrue(self.track_read_advances(program), "the resumed track is not being read")
+        self.assertTrue(program.track_read_advances(), "the resumed track is not being read")
         for button in (volume_down, volume_up):
             program.click(*button.centre())
             program.wait_for_picture(lambda s: glow_around(s, button) > 20)
@@ -123,26 +119,6 @@ class Tour(ProgramTestCase):
         output = program.stdout()
         self.assertIn("OpenGL Ver.: ", output)
         self.assertNotIn("Error", output)
-
-    @staticmethod
-    def track_read_advances(program, timeout=30):
-        first = program.read_position("mainmusic.ogg")
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            time.sleep(0.5)
-            if program.read_position("mainmusic.ogg") != first:
-                return True
-        return False
-
-    @staticmethod
-    def track_read_stops(program, timeout=30, quiet=3.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            first = program.read_position("mainmusic.ogg")
-            time.sleep(quiet)
-            if program.read_position("mainmusic.ogg") == first:
-                return True
-        return False
 
 
 if __name__ == "__main__":
