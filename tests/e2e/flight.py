@@ -31,9 +31,9 @@ QUIET_SECONDS = 2.0
 QUIET_CPU = 0.03
 # x = 0 and z = 0 are cell boundaries of all three rings, so each leg rebuilds a face of each: 25
 # fine blocks of 20 samples a side, 25 middle ones of 14 and 49 coarse ones of 12, some 18 % of
-# the initial build's samples (343 blocks of 12, 125 of 14, 125 of 20), and it measures 18 to 28 %
-# here. A move that crosses no boundary measures under 2 %. The share holds in any build type
-# and on any machine.
+# the initial build's samples (343 blocks of 12, 125 of 14, 125 of 20), and it measures 18 to 35 %
+# here, with or without ThreadSanitizer. A move that crosses no boundary measures under 2 %. The
+# share holds in any build type and on any machine.
 REBUILD_SHARE = 0.06
 TICKS = os.sysconf("SC_CLK_TCK")
 
