@@ -16,11 +16,12 @@ class StartAndClose(ProgramTestCase):
         self.assertTrue(program.wait_for_output("OpenGL Ver.: "))
         self.assertEqual(program.geometry(), (1024, 768))  # the committed settings file
         # The start view looks steeply down; turned up with the right button held, the sky colour
-        # fills the top of the picture above the scene.
+        # fills the top of the picture above the scene. The land below appears once the first
+        # blocks are built, however long that takes on a busy machine.
         time.sleep(0.5)
         program.drag_look(0, -80)
-        shot = program.wait_for_picture(lambda s: s.fraction(is_sky, 0, 0, s.width, 100) > 0.9)
-        self.assertLess(shot.fraction(is_sky, 0, shot.height - 150, shot.width, 100), 0.9)
+        program.wait_for_picture(lambda s: s.fraction(is_sky, 0, 0, s.width, 100) > 0.9
+                                 and s.fraction(is_sky, 0, s.height - 150, s.width, 100) < 0.9)
         program.close()
         self.assertEqual(program.wait_for_exit(), 0)
         self.assertNotIn("Game could not start", program.stdout())
