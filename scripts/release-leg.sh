@@ -87,7 +87,8 @@ build_status=0
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/quillmoor
-  scripts/build.sh "${launcher[@]}" || { echo build > "$out/status"; exit 1; }
+  # Benchmarks (and the soak flight among them) run on the native release only.
+  scripts/build.sh -DQUILLMOOR_BENCH=OFF "${launcher[@]}" || { echo build > "$out/status"; exit 1; }
   export ALSOFT_DRIVERS=null
   status=0
   scripts/with-display.sh ctest --test-dir build --output-on-failure || status=$?
