@@ -62,7 +62,7 @@ trap 'exit 130' INT TERM
 # else is a failure. $1: the log of the step that failed.
 skip_or_fail() {
   local reason
-  reason=$(grep -E "unmet dependencies|held broken packages|Depends: .* but (it is not|.* is to be) installable|Unable to correct problems" "$1" | head -n 5 | tr '\n' ' ' | sed 's/  */ /g') || true
+  reason=$(grep -E "unmet dependencies|held broken packages|Depends: .* but |Unable to correct problems" "$1" | head -n 5 | tr '\n' ' ' | sed 's/  */ /g') || true
   if [ -n "$in_development" ] && [ -n "$reason" ]; then
     echo "SKIPPED: Debian testing: apt cannot install a consistent set of packages: $reason"
     exit 0
