@@ -12,7 +12,9 @@
 #
 # The base root is cached as a tarball in $QUILLMOOR_ROOT_CACHE (default
 # /var/cache/quillmoor/roots) and made again after a day; downloaded packages are cached there
-# too. Everything mounted is unmounted on exit, also after a failure or an interrupt. Needs root.
+# too: each root starts with links to the cached ones and hands back what it downloaded, so that
+# roots of one release running side by side never wait for each other's apt lock. Everything
+# mounted is unmounted on exit, also after a failure or an interrupt. Needs root.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${QUILLMOOR_ROOT_CACHE:-/var/cache/quillmoor/roots}
@@ -60,6 +62,12 @@ mounted=()
 cleanup() {
   local status=$?
   local index
+  # Packages this root downloaded join the cache (links where the file systems allow it).
+  local package
+  for package in "$target"/var/cache/apt/archives/*.deb; do
+    [ -f "$package" ] && [ ! -e "$cache/apt-$suite/${package##*/}" ] || continue
+    ln "$package" "$cache/apt-$suite/" 2>/dev/null || cp "$package" "$cache/apt-$suite/" 2>/dev/null || true
+  done
   for ((index = ${#mounted[@]} - 1; index >= 0; index--)); do
     umount -R "${mounted[index]}" 2>/dev/null || umount -lR "${mounted[index]}" 2>/dev/null || true
   done
@@ -75,6 +83,12 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 tar -xf "$tarball" -C "$target"
+# The cached packages, linked (or copied) into this root's own apt archive folder.
+mkdir -p "$target/var/cache/apt/archives/partial"
+for package in "$cache/apt-$suite"/*.deb; do
+  [ -f "$package" ] || continue
+  ln "$package" "$target/var/cache/apt/archives/" 2>/dev/null || cp "$package" "$target/var/cache/apt/archives/"
+done
 cp /etc/resolv.conf "$target/etc/resolv.conf" 2>/dev/null || true
 mount_into() {  # mount_into HOST_PATH PATH_IN_ROOT [rbind]
   mkdir -p "$target$2"
@@ -90,7 +104,6 @@ mount -t proc proc "$target/proc"
 mounted+=("$target/proc")
 mount_into /dev /dev rbind
 mount_into /sys /sys rbind
-mount_into "$cache/apt-$suite" /var/cache/apt/archives
 [ -n "$share_x11" ] && mount_into /tmp/.X11-unix /tmp/.X11-unix
 for folder in "${binds[@]}"; do
   mount_into "$folder" "$folder"
