@@ -243,7 +243,12 @@ class Checkers(unittest.TestCase):
     def test_metainfo_is_valid_with_description_screenshot_and_launchable(self):
         path = os.path.join(ROOT, "usr/share/metainfo/%s.metainfo.xml" % APP_ID)
         result = subprocess.run(["appstreamcli", "validate", "--no-net", path], capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        report = result.stdout + result.stderr
+        # No errors and no warnings, except that AppStream 1.0 and later warn about the homepage,
+        # which is left out on purpose while none is configured (the validator then exits with 3).
+        issues = re.findall(r"(?m)^([EW]): [^ ]+ ([a-z-]+)", report)
+        self.assertEqual([issue for issue in issues if issue != ("W", "url-homepage-missing")], [], report)
+        self.assertIn(result.returncode, (0, 3) if ("W", "url-homepage-missing") in issues else (0,), report)
         component = ElementTree.parse(path).getroot()
         self.assertEqual(component.findtext("id"), APP_ID)
         self.assertEqual(component.findtext("launchable"), APP_ID + ".desktop")
