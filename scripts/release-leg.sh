@@ -13,7 +13,7 @@
 # packages, one line starting "SKIPPED: Debian testing:" with apt's reason is printed and the leg
 # ends with status 0; every other failure fails the leg. Needs root; starts its own Xvfb when no
 # display is set. QUILLMOOR_LEG_DIR keeps the leg's logs and package (default: a temporary folder,
-# removed afterwards).
+# removed afterwards). QUILLMOOR_LEG_PACKAGE=FILE.deb skips step 1 and installs that package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: scripts/release-leg.sh SUITE" >&2; exit 2; }
@@ -75,34 +75,39 @@ skip_or_fail() {
 # The tool that closes the window politely, built here: the host's X server receives the message.
 c++ -O2 -o "$out/close_window" "$root/tests/support/close_window.cpp" -lX11
 
-echo "== $suite: setup, build, unit, display, end-to-end and package tests in a fresh root"
-# The compiler cache is shared with the host (each release's compiler has its own entries).
-mkdir -p /var/cache/ccache
 build_status=0
-"$root/scripts/debian-root.sh" --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
-  set -uo pipefail
-  out=$1
-  scripts/setup.sh > "$out/setup.log" 2>&1 || { echo setup > "$out/status"; cat "$out/setup.log"; exit 1; }
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ccache >/dev/null 2>&1 || true
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/quillmoor
-  # Benchmarks (and the soak flight among them) run on the native release only.
-  scripts/build.sh -DQUILLMOOR_BENCH=OFF "${launcher[@]}" || { echo build > "$out/status"; exit 1; }
-  export ALSOFT_DRIVERS=null
-  status=0
-  scripts/with-display.sh ctest --test-dir build --output-on-failure || status=$?
-  cp build/package-release/packages/*.deb "$out/" 2>/dev/null || true
-  echo "tests $status" > "$out/status"
-  exit $status
-' leg "$out" > "$out/build.log" 2>&1 || build_status=$?
-grep -E "^(== |Package: |-- Hardening|-- Package)|tests passed|tests failed|\(Failed\)|\(Timeout\)|\*\*\*" "$out/build.log" || true
-step=$(cat "$out/status" 2>/dev/null || echo "making the root")
-case "$step" in
-  setup) skip_or_fail "$out/setup.log" "setup" ;;
-  tests*) ;;
-  *) skip_or_fail "$out/build.log" "$step" ;;
-esac
+if [ -n "${QUILLMOOR_LEG_PACKAGE:-}" ]; then
+  cp "$QUILLMOOR_LEG_PACKAGE" "$out/"
+  echo "== $suite: using the package $QUILLMOOR_LEG_PACKAGE"
+else
+  echo "== $suite: setup, build, unit, display, end-to-end and package tests in a fresh root"
+  # The compiler cache is shared with the host (each release's compiler has its own entries).
+  mkdir -p /var/cache/ccache
+  "$root/scripts/debian-root.sh" --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
+    set -uo pipefail
+    out=$1
+    scripts/setup.sh > "$out/setup.log" 2>&1 || { echo setup > "$out/status"; cat "$out/setup.log"; exit 1; }
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ccache >/dev/null 2>&1 || true
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/quillmoor
+    # Benchmarks (and the soak flight among them) run on the native release only.
+    scripts/build.sh -DQUILLMOOR_BENCH=OFF "${launcher[@]}" || { echo build > "$out/status"; exit 1; }
+    export ALSOFT_DRIVERS=null
+    status=0
+    scripts/with-display.sh ctest --test-dir build --output-on-failure || status=$?
+    cp build/package-release/packages/*.deb "$out/" 2>/dev/null || true
+    echo "tests $status" > "$out/status"
+    exit $status
+  ' leg "$out" > "$out/build.log" 2>&1 || build_status=$?
+  grep -E "tests passed|tests failed" "$out/build.log" || true
+  step=$(cat "$out/status" 2>/dev/null || echo "making the root")
+  case "$step" in
+    setup) skip_or_fail "$out/setup.log" "setup" ;;
+    tests*) ;;
+    *) skip_or_fail "$out/build.log" "$step" ;;
+  esac
+fi
 packages=("$out"/*.deb)
 if [ ! -f "${packages[0]}" ]; then
   echo "== $suite: no package was built" >&2
