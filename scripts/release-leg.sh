@@ -115,7 +115,7 @@ if [ ! -f "${packages[0]}" ]; then
   exit 1
 fi
 package=${packages[0]}
-echo "== $suite: built $(basename "$package") ($(dpkg-deb -f "$package" Version))"
+echo "== $suite: package $(basename "$package"), version $(dpkg-deb -f "$package" Version)"
 
 echo "== $suite: apt-get install ./$(basename "$package") in a clean root, then start quillmoor"
 # The root installs the package, then starts the program from an unrelated folder with a scratch
