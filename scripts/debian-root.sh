@@ -9,6 +9,9 @@
 #                COMMAND there
 #   --bind DIR   bind-mount the host folder DIR at the same path inside the root (repeatable)
 #   --x11        share the host's X server sockets (/tmp/.X11-unix), so a DISPLAY set outside works
+#   --setup      start from a root in which this tree's scripts/setup.sh has run: made from the base
+#                root by running it (its output on standard error), then cached for a day as
+#                SUITE-setup-HASH.tar, HASH naming that setup.sh; a failed setup fails the command
 #
 # The base root is cached as a tarball in $QUILLMOOR_ROOT_CACHE (default
 # /var/cache/quillmoor/roots) and made again after a day; downloaded packages are cached there
@@ -22,17 +25,19 @@ cache=${QUILLMOOR_ROOT_CACHE:-/var/cache/quillmoor/roots}
 copy_source=""
 binds=()
 share_x11=""
+with_setup=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --source) copy_source=1; shift ;;
     --bind) binds+=("$(cd "$2" && pwd)"); shift 2 ;;
     --x11) share_x11=1; shift ;;
+    --setup) with_setup=1; shift ;;
     --) shift; break ;;
     -*) echo "debian-root.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 2 ] || { echo "usage: scripts/debian-root.sh [--source] [--bind DIR] [--x11] SUITE COMMAND..." >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: scripts/debian-root.sh [--source] [--bind DIR] [--x11] [--setup] SUITE COMMAND..." >&2; exit 2; }
 suite=$1
 shift
 [ "$(id -u)" -eq 0 ] || { echo "debian-root.sh: making and entering a root file system needs root" >&2; exit 1; }
@@ -82,6 +87,18 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# A set-up root of the same day and the same setup.sh is used as it is; otherwise the base root.
+setup_tarball=""
+make_setup=""
+if [ -n "$with_setup" ]; then
+  setup_hash=$(sha256sum "$repo/scripts/setup.sh" | cut -c 1-16)
+  setup_tarball=$cache/$suite-setup-$setup_hash.tar
+  if [ -s "$setup_tarball" ] && [ -z "$(find "$setup_tarball" -mmin +1440)" ] && [ ! "$tarball" -nt "$setup_tarball" ]; then
+    tarball=$setup_tarball
+  else
+    make_setup=1
+  fi
+fi
 tar -xf "$tarball" -C "$target"
 # The cached packages, linked (or copied) into this root's own apt archive folder.
 mkdir -p "$target/var/cache/apt/archives/partial"
@@ -104,6 +121,18 @@ mount -t proc proc "$target/proc"
 mounted+=("$target/proc")
 mount_into /dev /dev rbind
 mount_into /sys /sys rbind
+if [ -n "$make_setup" ]; then
+  echo "== Running scripts/setup.sh in a fresh Debian $suite root" >&2
+  cp "$repo/scripts/setup.sh" "$target/tmp/quillmoor-setup.sh"
+  chroot "$target" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    LANG=C.UTF-8 /bin/bash /tmp/quillmoor-setup.sh >&2
+  rm -f "$target/tmp/quillmoor-setup.sh"
+  # Kept without what is mounted and without the downloaded packages (the cache has those).
+  tar -C "$target" --exclude='./proc/*' --exclude='./sys/*' --exclude='./dev/*' \
+    --exclude='./var/cache/apt/archives/*.deb' -cf "$setup_tarball.$$.part" .
+  find "$cache" -maxdepth 1 -name "$suite-setup-*.tar" -delete
+  mv "$setup_tarball.$$.part" "$setup_tarball"
+fi
 [ -n "$share_x11" ] && mount_into /tmp/.X11-unix /tmp/.X11-unix
 for folder in "${binds[@]}"; do
   mount_into "$folder" "$folder"

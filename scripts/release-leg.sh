@@ -83,7 +83,9 @@ else
   echo "== $suite: setup, build, unit, display, end-to-end and package tests in a fresh root"
   # The compiler cache is shared with the host (each release's compiler has its own entries).
   mkdir -p /var/cache/ccache
-  "$root/scripts/debian-root.sh" --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
+  # --setup: the root in which setup.sh ran on a fresh root is cached for the day; setup.sh then
+  # runs again inside and must find everything installed.
+  "$root/scripts/debian-root.sh" --setup --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
     set -uo pipefail
     out=$1
     scripts/setup.sh > "$out/setup.log" 2>&1 || { echo setup > "$out/status"; cat "$out/setup.log"; exit 1; }
