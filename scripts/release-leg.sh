@@ -29,6 +29,8 @@ case "$DISPLAY" in
   *) echo "release-leg.sh: DISPLAY=$DISPLAY is not a local X server the roots can reach" >&2; exit 1 ;;
 esac
 
+elapsed() { printf '%d:%02d' $((SECONDS / 60)) $((SECONDS % 60)); }
+
 case "$suite" in
   testing|forky|sid|unstable) in_development=1 ;;
   *) in_development="" ;;
@@ -67,7 +69,7 @@ skip_or_fail() {
     echo "SKIPPED: Debian testing: apt cannot install a consistent set of packages: $reason"
     exit 0
   fi
-  echo "== $suite: $2 failed; the last lines of its log:" >&2
+  echo "== $suite [$(elapsed)]: $2 failed; the last lines of its log:" >&2
   tail -n 60 "$1" >&2
   exit 1
 }
@@ -78,9 +80,9 @@ c++ -O2 -o "$out/close_window" "$root/tests/support/close_window.cpp" -lX11
 build_status=0
 if [ -n "${QUILLMOOR_LEG_PACKAGE:-}" ]; then
   cp "$QUILLMOOR_LEG_PACKAGE" "$out/"
-  echo "== $suite: using the package $QUILLMOOR_LEG_PACKAGE"
+  echo "== $suite [$(elapsed)]: using the package $QUILLMOOR_LEG_PACKAGE"
 else
-  echo "== $suite: setup, build, unit, display, end-to-end and package tests in a fresh root"
+  echo "== $suite [$(elapsed)]: setup, build, unit, display, end-to-end and package tests in a fresh root"
   # The compiler cache is shared with the host (each release's compiler has its own entries).
   mkdir -p /var/cache/ccache
   # --setup: the root in which setup.sh ran on a fresh root is cached for the day; setup.sh then
@@ -112,14 +114,14 @@ else
 fi
 packages=("$out"/*.deb)
 if [ ! -f "${packages[0]}" ]; then
-  echo "== $suite: no package was built" >&2
+  echo "== $suite [$(elapsed)]: no package was built" >&2
   tail -n 60 "$out/build.log" >&2
   exit 1
 fi
 package=${packages[0]}
-echo "== $suite: package $(basename "$package"), version $(dpkg-deb -f "$package" Version)"
+echo "== $suite [$(elapsed)]: package $(basename "$package"), version $(dpkg-deb -f "$package" Version)"
 
-echo "== $suite: apt-get install ./$(basename "$package") in a clean root, then start quillmoor"
+echo "== $suite [$(elapsed)]: apt-get install ./$(basename "$package") in a clean root, then start quillmoor"
 # The root installs the package, then starts the program from an unrelated folder with a scratch
 # HOME and waits for it; this script watches the shared display, and closes the window.
 "$root/scripts/debian-root.sh" --x11 --bind "$out" "$suite" sh -c '
@@ -152,11 +154,11 @@ if [ -z "$window" ]; then
   if [ "$(cat "$out/status" 2>/dev/null)" = install ]; then
     skip_or_fail "$out/install.log" "apt-get install ./$(basename "$package")"
   fi
-  echo "== $suite: the window of the installed quillmoor did not open" >&2
+  echo "== $suite [$(elapsed)]: the window of the installed quillmoor did not open" >&2
   cat "$out/root.log" "$out/run.log" 2>/dev/null | tail -n 40 >&2
   exit 1
 fi
-echo "== $suite: the window opened ($(xwininfo -id "$window" | sed -n 's/^ *-geometry *//p')); closing it"
+echo "== $suite [$(elapsed)]: the window opened ($(xwininfo -id "$window" | sed -n 's/^ *-geometry *//p')); closing it"
 # A few seconds of running first, so that the close arrives at a program that is drawing terrain.
 sleep 5
 "$out/close_window" "$window"
@@ -165,23 +167,23 @@ for _ in $(seq 1 60); do
   sleep 1
 done
 if kill -0 "$installer_pid" 2>/dev/null; then
-  echo "== $suite: quillmoor did not end within 60 s of the close request" >&2
+  echo "== $suite [$(elapsed)]: quillmoor did not end within 60 s of the close request" >&2
   exit 1
 fi
 wait "$installer_pid" || true
 installer_pid=""
 result=$(cat "$out/status" 2>/dev/null || true)
 if [ "$result" != "exit 0" ]; then
-  echo "== $suite: the installed quillmoor ended with '$result'" >&2
+  echo "== $suite [$(elapsed)]: the installed quillmoor ended with '$result'" >&2
   tail -n 40 "$out/run.log" >&2
   exit 1
 fi
-echo "== $suite: the installed quillmoor closed with status 0"
+echo "== $suite [$(elapsed)]: the installed quillmoor closed with status 0"
 
 # The package tests ran in the first root; their verdict decides the leg too.
 if [ "$build_status" -ne 0 ]; then
-  echo "== $suite: the suite failed (status $build_status); failed tests:" >&2
+  echo "== $suite [$(elapsed)]: the suite failed (status $build_status); failed tests:" >&2
   grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run)\)" "$out/build.log" >&2 || tail -n 40 "$out/build.log" >&2
   exit 1
 fi
-echo "== $suite: passed"
+echo "== $suite [$(elapsed)]: passed"
