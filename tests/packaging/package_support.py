@@ -16,6 +16,11 @@ def project_version():
         return re.search(r"project\(Quillmoor VERSION ([0-9.]+)", f.read()).group(1)
 
 
+def package_version():
+    """The Debian version: the project's version and a revision that names the release built on."""
+    return control_field("Version")
+
+
 def only(pattern):
     """The one file in the package folder that matches pattern."""
     found = glob.glob(os.path.join(PACKAGE_DIR, pattern))

@@ -1,6 +1,7 @@
 """The package builds from a clean tree with one command, which prints the package's path last."""
 
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -19,7 +20,9 @@ class BuildFromCleanTree(unittest.TestCase):
         version = project_version()
         architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
                                       text=True).stdout.strip()
-        self.assertEqual(last_line, os.path.join(PACKAGE_DIR, "quillmoor_%s_%s.deb" % (version, architecture)))
+        # quillmoor_1.1.0-1~deb12u1_amd64.deb: the upstream version, then the Debian revision.
+        self.assertRegex(last_line, "^" + re.escape(os.path.join(PACKAGE_DIR, "quillmoor_%s-" % version)) +
+                         r"[0-9A-Za-z.+~]+_" + re.escape(architecture) + r"\.deb$")
         self.assertTrue(os.path.isfile(last_line))
         self.assertTrue(only("quillmoor-%s-*.tar.gz" % version))
 

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Builds, tests, packages and installs Quillmoor on another Debian release, each step in a fresh
+# minimal root of that release (scripts/debian-root.sh):
+#   1. a copy of this tree: the README's setup and build, the unit, display, end-to-end and
+#      package tests (the package tests build the .deb with scripts/package.sh);
+#   2. a clean root: `apt-get install ./the.deb`, then `quillmoor` started from an unrelated folder
+#      with a scratch HOME on this machine's X display; the window must open, and closed politely
+#      (WM_DELETE_WINDOW) the program must end with status 0.
+#
+#   scripts/release-leg.sh SUITE        e.g. trixie, forky
+#
+# When the archive of a release still in development (testing) cannot give an installable set of
+# packages, one line starting "SKIPPED: Debian testing:" with apt's reason is printed and the leg
+# ends with status 0; every other failure fails the leg. Needs root; starts its own Xvfb when no
+# display is set. QUILLMOOR_LEG_DIR keeps the leg's logs and package (default: a temporary folder,
+# removed afterwards). QUILLMOOR_LEG_PACKAGE=FILE.deb skips step 1 and installs that package.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -eq 1 ] || { echo "usage: scripts/release-leg.sh SUITE" >&2; exit 2; }
+suite=$1
+[ "$(id -u)" -eq 0 ] || { echo "release-leg.sh: making root file systems needs root" >&2; exit 1; }
+
+# The window is watched and closed from this machine, so it needs a display the roots can share.
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  exec "$root/scripts/with-display.sh" "$0" "$@"
+fi
+case "$DISPLAY" in
+  :*) ;;
+  *) echo "release-leg.sh: DISPLAY=$DISPLAY is not a local X server the roots can reach" >&2; exit 1 ;;
+esac
+
+elapsed() { printf '%d:%02d' $((SECONDS / 60)) $((SECONDS % 60)); }
+
+case "$suite" in
+  testing|forky|sid|unstable) in_development=1 ;;
+  *) in_development="" ;;
+esac
+
+if [ -n "${QUILLMOOR_LEG_DIR:-}" ]; then
+  out=$QUILLMOOR_LEG_DIR
+  mkdir -p "$out"
+  keep_out=1
+else
+  out=$(mktemp -d "/var/tmp/quillmoor-leg-$suite.XXXXXX")
+  keep_out=""
+fi
+out=$(cd "$out" && pwd)
+chmod 755 "$out"
+rm -f "$out"/*.deb "$out"/status
+installer_pid=""
+cleanup() {
+  local status=$?
+  if [ -n "$installer_pid" ]; then
+    kill "$installer_pid" 2>/dev/null || true
+    wait "$installer_pid" 2>/dev/null || true
+  fi
+  [ -n "$keep_out" ] || rm -rf "$out"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# An unresolvable dependency set in testing's archive skips the leg with apt's reason; anything
+# else is a failure. $1: the log of the step that failed.
+skip_or_fail() {
+  local reason
+  reason=$(grep -E "unmet dependencies|held broken packages|Depends: .* but |Unable to correct problems" "$1" | head -n 5 | tr '\n' ' ' | sed 's/  */ /g') || true
+  if [ -n "$in_development" ] && [ -n "$reason" ]; then
+    echo "SKIPPED: Debian testing: apt cannot install a consistent set of packages: $reason"
+    exit 0
+  fi
+  echo "== $suite [$(elapsed)]: $2 failed; the last lines of its log:" >&2
+  tail -n 60 "$1" >&2
+  exit 1
+}
+
+# The tool that closes the window politely, built here: the host's X server receives the message.
+c++ -O2 -o "$out/close_window" "$root/tests/support/close_window.cpp" -lX11
+
+build_status=0
+if [ -n "${QUILLMOOR_LEG_PACKAGE:-}" ]; then
+  cp "$QUILLMOOR_LEG_PACKAGE" "$out/"
+  echo "== $suite [$(elapsed)]: using the package $QUILLMOOR_LEG_PACKAGE"
+else
+  echo "== $suite [$(elapsed)]: setup, build, unit, display, end-to-end and package tests in a fresh root"
+  # The compiler cache is shared with the host (each release's compiler has its own entries).
+  mkdir -p /var/cache/ccache
+  # --setup: the root in which setup.sh ran on a fresh root is cached for the day; setup.sh then
+  # runs again inside and must find everything installed.
+  "$root/scripts/debian-root.sh" --setup --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
+    set -uo pipefail
+    out=$1
+    scripts/setup.sh > "$out/setup.log" 2>&1 || { echo setup > "$out/status"; cat "$out/setup.log"; exit 1; }
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ccache >/dev/null 2>&1 || true
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/quillmoor
+    # Benchmarks (and the soak flight among them) run on the native release only.
+    scripts/build.sh -DQUILLMOOR_BENCH=OFF "${launcher[@]}" || { echo build > "$out/status"; exit 1; }
+    export ALSOFT_DRIVERS=null
+    status=0
+    scripts/with-display.sh ctest --test-dir build --output-on-failure || status=$?
+    cp build/package-release/packages/*.deb "$out/" 2>/dev/null || true
+    echo "tests $status" > "$out/status"
+    exit $status
+  ' leg "$out" > "$out/build.log" 2>&1 || build_status=$?
+  grep -E "tests passed|tests failed" "$out/build.log" || true
+  step=$(cat "$out/status" 2>/dev/null || echo "making the root")
+  case "$step" in
+    setup) skip_or_fail "$out/setup.log" "setup" ;;
+    tests*) ;;
+    *) skip_or_fail "$out/build.log" "$step" ;;
+  esac
+fi
+packages=("$out"/*.deb)
+if [ ! -f "${packages[0]}" ]; then
+  echo "== $suite [$(elapsed)]: no package was built" >&2
+  tail -n 60 "$out/build.log" >&2
+  exit 1
+fi
+package=${packages[0]}
+echo "== $suite [$(elapsed)]: package $(basename "$package"), version $(dpkg-deb -f "$package" Version)"
+
+echo "== $suite [$(elapsed)]: apt-get install ./$(basename "$package") in a clean root, then start quillmoor"
+# The root installs the package, then starts the program from an unrelated folder with a scratch
+# HOME and waits for it; this script watches the shared display, and closes the window.
+"$root/scripts/debian-root.sh" --x11 --bind "$out" "$suite" sh -c '
+  out=$1 package=$2
+  export DEBIAN_FRONTEND=noninteractive
+  { apt-get update -qq && apt-get install -y -q --no-install-recommends "$package"; } > "$out/install.log" 2>&1 ||
+    { echo install > "$out/status"; exit 1; }
+  mkdir -p /tmp/elsewhere /tmp/scratch-home
+  cd /tmp/elsewhere
+  echo started > "$out/status"
+  HOME=/tmp/scratch-home quillmoor > "$out/run.log" 2>&1 < /dev/null
+  echo "exit $?" > "$out/status"
+' install "$out" "$package" > "$out/root.log" 2>&1 &
+installer_pid=$!
+
+# Setting up the root and installing take minutes; the program then opens its window in seconds.
+title="Quillmoor - Orvenkast"
+window=""
+deadline=$((SECONDS + 900))
+while [ $SECONDS -lt $deadline ] && kill -0 "$installer_pid" 2>/dev/null; do
+  if [ "$(cat "$out/status" 2>/dev/null)" = started ]; then
+    window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && break
+  fi
+  sleep 1
+done
+if [ -z "$window" ]; then
+  wait "$installer_pid" 2>/dev/null || true
+  installer_pid=""
+  if [ "$(cat "$out/status" 2>/dev/null)" = install ]; then
+    skip_or_fail "$out/install.log" "apt-get install ./$(basename "$package")"
+  fi
+  echo "== $suite [$(elapsed)]: the window of the installed quillmoor did not open" >&2
+  cat "$out/root.log" "$out/run.log" 2>/dev/null | tail -n 40 >&2
+  exit 1
+fi
+echo "== $suite [$(elapsed)]: the window opened ($(xwininfo -id "$window" | sed -n 's/^ *-geometry *//p')); closing it"
+# A few seconds of running first, so that the close arrives at a program that is drawing terrain.
+sleep 5
+"$out/close_window" "$window"
+for _ in $(seq 1 60); do
+  kill -0 "$installer_pid" 2>/dev/null || break
+  sleep 1
+done
+if kill -0 "$installer_pid" 2>/dev/null; then
+  echo "== $suite [$(elapsed)]: quillmoor did not end within 60 s of the close request" >&2
+  exit 1
+fi
+wait "$installer_pid" || true
+installer_pid=""
+result=$(cat "$out/status" 2>/dev/null || true)
+if [ "$result" != "exit 0" ]; then
+  echo "== $suite [$(elapsed)]: the installed quillmoor ended with '$result'" >&2
+  tail -n 40 "$out/run.log" >&2
+  exit 1
+fi
+echo "== $suite [$(elapsed)]: the installed quillmoor closed with status 0"
+
+# The package tests ran in the first root; their verdict decides the leg too.
+if [ "$build_status" -ne 0 ]; then
+  echo "== $suite [$(elapsed)]: the suite failed (status $build_status); failed tests:" >&2
+  grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run)\)" "$out/build.log" >&2 || tail -n 40 "$out/build.log" >&2
+  exit 1
+fi
+echo "== $suite [$(elapsed)]: passed"
