@@ -58,6 +58,7 @@ def frame_counts(dump_lines):
     return frames
 
 
+@unittest.skipUnless(shutil.which("apitrace"), "apitrace is not installed (Debian package apitrace)")
 class DrawingWaysRecorded(ProgramTestCase):
     def traced_frames(self, way):
         directory = tempfile.mkdtemp(prefix="quillmoor-trace-")
