@@ -309,9 +309,12 @@ TEST_P(FrameDrawing, EveryWayChangesNoPixelAndNoStateLeftBehind) {
 }
 
 // Looking down at the ground close by, the fine ring fills the view and the middle and coarse
-// rings' surfaces lie under it. Which blocks a driver's counts leave out is its own affair; what
-// holds everywhere is that leaving them out changes no sample, with the counts read back and with
-// the driver using them, frame after frame as the decision to test carries over.
+// rings' surfaces lie under it. Which blocks a driver's counts leave out is its own affair, and
+// whether any are tested at all depends on the window having multisampling, which an X server may
+// not offer whatever the settings ask (Xvfb with Mesa 25 has no multisampled visuals). What holds
+// everywhere is that leaving blocks out changes no sample, with the counts read back and with the
+// driver using them, frame after frame as the decision to test carries over. BlockOcclusionDisplay
+// checks on a fixture that hidden blocks are left out; the frame-rate benchmark reports how many.
 TEST_P(FrameDrawing, HiddenBlocksLeftOutChangeNoSample) {
     Terrain& terrain = *world->terrain;
     for (int pose : {0, 2}) {
