@@ -71,6 +71,9 @@ DrawingWay DrawingWay::decide(DrawingKind wanted, const DriverFacts& facts) {
     // little and testing them would cost more than leaving them out saves. Without queries there
     // is nothing to test with.
     way.testHiddenBlocks = multisampled && facts.queries;
+    // Measured on llvmpipe, letting the driver use the counts (conditional rendering) is no faster
+    // than reading them back: it waits inside the driver for the same rasterisation, and submits the
+    // hidden blocks' draws that a read-back leaves out. The benchmark compares both.
     way.conditionalRendering = false;
     way.conditionalRenderingNv = facts.conditionalRenderingNv;
     return way;

@@ -79,9 +79,10 @@ public:
     // such a block would change no sample. A GPU would stall on the counts, so only here.
     bool testHiddenBlocks = false;
     // The hidden blocks' counts are used by the driver itself (glBeginConditionalRender with a
-    // wait) rather than read back by the program. Same decision per block, so the same pixels.
+    // wait) rather than read back by the program: the same count of zero leaves the same block
+    // out, so the same pixels. Only where the driver offers it (DriverFacts).
     bool conditionalRendering = false;
-    bool conditionalRenderingNv = false;  // through the NV entry points
+    bool conditionalRenderingNv = false;  // through the NV entry points (no OpenGL 3.0)
     // The menu's top row goes down body by body and then label by label where no pixel can tell
     // (Interface::topRowDrawsInLayers): one switch between shapes and bitmap text instead of six.
     bool topRowInLayers = false;
