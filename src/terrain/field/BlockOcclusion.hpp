@@ -6,8 +6,9 @@
 // pass is asked of the depth buffer itself with occlusion queries, in the current frame, so
 // nothing is guessed: a block is left out only on a count of zero.
 // Testing costs a draw without colour or depth writes, and using the counts makes the frame's
-// rasterisation catch up (a GPU would stall: only the software way tests). So only blocks that added nothing to the previous frame are tested; the
-// others are drawn at once, under a query that tells the next frame whether they still add anything.
+// rasterisation catch up (a GPU would stall: only the software way tests). So only blocks that
+// added nothing to the previous frame are tested; the others are drawn at once, under a query that
+// tells the next frame whether they still add anything.
 // Main thread only, with the OpenGL context current.
 #include <GL/glew.h>
 

@@ -110,7 +110,7 @@ public:
     // Main thread: the hidden-block tests of the middle and coarse rings, by ring index.
     BlockOcclusion occlusion[ringCount];
     // Main thread: whether the middle and coarse rings' blocks are tested for being hidden in this
-    // frame; decided by hiddenBlockTestPays from the last frame drawn a way that tests them.
+    // frame; decided by hiddenBlockTestPays from the last frame drawn in a way that tests them.
     bool testHiddenBlocks = false;
 
 private:
