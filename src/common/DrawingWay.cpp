@@ -71,10 +71,10 @@ DrawingWay DrawingWay::decide(DrawingKind wanted, const DriverFacts& facts) {
     // little and testing them would cost more than leaving them out saves. Without queries there
     // is nothing to test with.
     way.testHiddenBlocks = multisampled && facts.queries;
-    // Measured on llvmpipe, letting the driver use the counts (conditional rendering) is no faster
-    // than reading them back: it waits inside the driver for the same rasterisation, and submits the
-    // hidden blocks' draws that a read-back leaves out. The benchmark compares both.
-    way.conditionalRendering = false;
+    // Where the driver offers it, the driver uses the counts (conditional rendering) and the program
+    // never waits for them. Measured on llvmpipe it is as fast as reading them back (it waits inside
+    // the driver for the same rasterisation); the benchmark compares both.
+    way.conditionalRendering = way.testHiddenBlocks && facts.conditionalRendering;
     way.conditionalRenderingNv = facts.conditionalRenderingNv;
     return way;
 }

@@ -84,6 +84,7 @@ TEST(DrawingWayTest, EachWayDecidesForWhatTheDriverOffers) {
     const DrawingWay software = DrawingWay::decide(DrawingKind::software, full);
     EXPECT_FALSE(software.clearColourInsideView);
     EXPECT_TRUE(software.cullOutsideView && software.lateDepthTest && software.testHiddenBlocks);
+    EXPECT_TRUE(software.conditionalRendering) << "the driver uses the counts where it can";
 
     // Without multisampling a hidden fragment is rejected before shading: nothing to save.
     DriverFacts single = full;
