@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb libgl1-mesa-dri xdotool imagemagick x11-utils
+  xvfb libgl1-mesa-dri xdotool imagemagick x11-utils apitrace
   dpkg-dev file lintian desktop-file-utils appstream man-db  # package build and its checkers
 )
 

@@ -15,6 +15,7 @@
 #include "app/Settings.hpp"
 #include "app/WindowMode.hpp"
 #include "common/GlCheck.hpp"
+#include "common/GlEntryPoints.hpp"
 #include "interface/Interface.hpp"
 #include "interface/InterfaceComponent.hpp"
 #include "interface/TextHelpers.hpp"
@@ -66,6 +67,7 @@ Game::Game() : windowSettings(24, 8, 0) {
     checkOpenGl();
 
     if (initOk) {
+        drawing = DrawingWay::fromCurrentContext();
         applyFontSizes();
         initGL();
         world->setUp();
@@ -105,6 +107,7 @@ void Game::checkOpenGl() {
         std::cout << "Error: This program requires graphics card support for 3D textures!\n";
         initOk = false;
     }
+    if (initOk) fillCoreEntryPointsFromExtensions();
     if (fontSmall.Error() != 0 || fontLarge.Error() != 0 || fontMedium.Error() != 0) {
         std::cout << "Error: Could not initialize fonts!\n";
         initOk = false;
@@ -147,7 +150,8 @@ void Game::initGL() {
     GL_CHECK(glCullFace(GL_BACK));
     GL_CHECK(glPolygonMode(GL_FRONT, GL_FILL));
     GL_CHECK(glPolygonMode(GL_BACK, GL_FILL));
-    GL_CHECK(glViewport(0, 0, windowWidth, windowHeight));
+    setViewport(0, 0, windowWidth, windowHeight);
+    GL_CHECK(glGetIntegerv(GL_SCISSOR_BOX, startScissorBox));
     GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GL_CHECK(glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST));
     GL_CHECK(glClearColor(1.0f, 1.0f, 1.0f, 1.0f));
@@ -244,20 +248,20 @@ void Game::render() {
 }
 
 void Game::drawFrame() {
-    clearFrame(referenceDrawing);
+    clearFrame();
     GL_CHECK(glPushMatrix());
     GL_CHECK(glEnable(GL_FOG));
     world->camera->applyView();
     world->lighting->applyPositions();
-    world->drawScene(referenceDrawing);
+    world->drawScene(drawing, static_cast<double>(viewport[2]) * viewport[3]);
     GL_CHECK(glDisable(GL_FOG));
     GL_CHECK(glPopMatrix());
     drawOverlay();
 }
 
-void Game::clearFrame(bool reference) {
+void Game::clearFrame() {
     GL_CHECK(glClearColor(0.1f, 0.8f, 0.1f, 1.0f));
-    if (reference) {
+    if (drawing.clearColourInsideView) {
         GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
         return;
     }
@@ -266,16 +270,20 @@ void Game::clearFrame(bool reference) {
     clearColourOutsideViewport();
 }
 
+void Game::setViewport(int x, int y, int width, int height) {
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = width;
+    viewport[3] = height;
+    GL_CHECK(glViewport(x, y, width, height));
+}
+
 void Game::clearColourOutsideViewport() {
-    GLint viewport[4] = {0, 0, 0, 0};
-    GL_CHECK(glGetIntegerv(GL_VIEWPORT, viewport));
     const GLint x = viewport[0], y = viewport[1], right = x + viewport[2], top = y + viewport[3];
     // Beyond the window's edges a clear does nothing, so these bands need not know its size (which
     // may have changed before the resize event arrives): left, right, below and above the view.
     constexpr GLsizei far = 1 << 15;  // pixels, larger than any drawable
     const GLint bands[4][4] = {{0, 0, x, far}, {right, 0, far, far}, {x, 0, right - x, y}, {x, top, right - x, far}};
-    GLint scissorBox[4] = {0, 0, 0, 0};
-    GL_CHECK(glGetIntegerv(GL_SCISSOR_BOX, scissorBox));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
     for (const auto& band : bands) {
         if (band[2] <= 0 || band[3] <= 0) continue;
@@ -283,7 +291,7 @@ void Game::clearColourOutsideViewport() {
         GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
     }
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
-    GL_CHECK(glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]));
+    GL_CHECK(glScissor(startScissorBox[0], startScissorBox[1], startScissorBox[2], startScissorBox[3]));
 }
 
 void Game::drawOverlay() {
@@ -302,7 +310,7 @@ void Game::drawOverlay() {
         fpsText = formatFps(fps);
         drawText(fpsText, fpsTextX, fpsTextY);
     }
-    world->interface->draw(referenceDrawing);
+    world->interface->draw(drawing);
     GL_CHECK(glPopMatrix());
     GL_CHECK(glEnable(GL_LIGHTING));
     GL_CHECK(glMatrixMode(GL_MODELVIEW));
@@ -322,7 +330,7 @@ void Game::handleResize(int width, int height) {
         GL_CHECK(glMatrixMode(GL_MODELVIEW));
         GL_CHECK(glLoadIdentity());
     }
-    GL_CHECK(glViewport(0, 0, width > 0 ? width : 0, height > 0 ? height : 0));
+    setViewport(0, 0, width > 0 ? width : 0, height > 0 ? height : 0);
     world->interface->layout(width, height);
 }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "common/DrawingWay.hpp"
+
 class InterfaceComponent;
 class World;
 struct Settings;
@@ -34,10 +36,12 @@ public:
     // The frame's 2D part: the frame-rate text and the menu over the scene, in window pixels; counts
     // the frame. Leaves the 3D state (depth test, lighting, model-view matrix mode) as it found it.
     void drawOverlay();
-    // The frame's clear: colour, depth and stencil the reference way; the default way clears the
-    // colour only outside the viewport, where its sky cube does not reach.
-    void clearFrame(bool reference);
+    // The frame's clear: colour, depth and stencil, or where the drawing way says so, the colour
+    // only outside the viewport, where the sky cube does not reach.
+    void clearFrame();
     void handleResize(int width, int height);
+    // Sets the OpenGL viewport and remembers it, so that no frame reads it back.
+    void setViewport(int x, int y, int width, int height);
     void handleMouseButton(int button, int kind, int x, int y);  // window coordinates, y down
     void handleMouseMove(int x, int y);
     void handleMouseLook(int x, int y);
@@ -62,9 +66,12 @@ public:
     bool rightButtonHeld = false;
     bool skipNextMouseMove = false;
     sf::Clock updateClock;
-    // Draws every frame the straightforward way: the sky cube, then every block. The default way
-    // gives the same pixels for less work; tests and benchmarks compare the two.
-    bool referenceDrawing = false;
+    // How frames are drawn on this driver, decided once the context exists (the reference way
+    // until then). Tests and benchmarks put another way here to compare them.
+    DrawingWay drawing;
+    int viewport[4] = {0, 0, 0, 0};  // as last set with setViewport
+    // The scissor box the context started with; the program changes it only inside clearFrame.
+    int startScissorBox[4] = {0, 0, 0, 0};
 
 private:
     // Clears the colour everywhere in the window except inside the viewport.

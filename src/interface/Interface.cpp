@@ -221,9 +221,9 @@ void Interface::layout(int width, int height) {
     }
 }
 
-void Interface::draw(bool reference) {
+void Interface::draw(const DrawingWay& way) {
     if (!menuOpen) {
-        if (!reference && topRowDrawsInLayers()) {
+        if (way.topRowInLayers && topRowDrawsInLayers()) {
             for (InterfaceComponent* component : topRow) static_cast<Button*>(component)->drawBody();
             for (InterfaceComponent* component : topRow) static_cast<Button*>(component)->drawLabel();
             return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DrawingWay.hpp"
 #include "interface/Button.hpp"
 #include "interface/InterfaceComponent.hpp"
 #include "interface/TextField.hpp"
@@ -69,10 +70,10 @@ public:
     bool update(double dt);
 
     void layout(int width, int height);  // window size in pixels
-    // The open page, or the top row while the menu is closed. Unless reference is set, the top row
+    // The open page, or the top row while the menu is closed. Where the way says so, the top row
     // goes in two layers, every body and then every label, where topRowDrawsInLayers says that
     // gives the same pixels: shapes and bitmap text alternating cost the rasteriser a switch each.
-    void draw(bool reference = false);
+    void draw(const DrawingWay& way = DrawingWay());
     // Every top-row component is a plain button without a halo, so everything it draws is opaque;
     // every label lies inside its own body; and no two bodies overlap. Each pixel then receives
     // the same fragments in the same order either way.

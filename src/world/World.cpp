@@ -210,29 +210,44 @@ void World::drawSkyUnblended() {
     GL_CHECK(glEnable(GL_BLEND));
 }
 
-void World::drawSkyFor(bool reference) {
-    if (reference) {
-        drawSky();
-    } else {
+void World::drawSkyFor(const DrawingWay& way) {
+    if (way.skyUnblended) {
         drawSkyUnblended();
+    } else {
+        drawSky();
     }
 }
 
-void World::drawScene(bool reference) {
-    drawSkyFor(reference);
-    if (reference) {
-        terrain->draw(false);
+ViewFrustum World::currentView() const {
+    // The projection the Game set from the camera and the camera's look-at on an identity
+    // model-view: the matrices in force while the scene is drawn.
+    double projection[16], modelView[16];
+    ViewFrustum::perspective(camera->fieldOfView, camera->aspect, camera->nearPlane, camera->farPlane, projection);
+    const double eye[3] = {camera->position.x, camera->position.y, camera->position.z};
+    const double target[3] = {camera->lookTarget.x, camera->lookTarget.y, camera->lookTarget.z};
+    const double up[3] = {0.0, 1.0, 0.0};
+    ViewFrustum::lookAt(eye, target, up, modelView);
+    return ViewFrustum(projection, modelView);
+}
+
+void World::drawScene(const DrawingWay& way, double viewSamples) {
+    drawSkyFor(way);
+    if (!way.cullOutsideView) {
+        terrain->draw();
         return;
     }
-    // Acquire: pairs with the initial build's release; the block lists are complete.
-    bool opaque = !terrain->initialBuildPending.load(std::memory_order_acquire);
-    for (size_t n = 0; opaque && n < terrain->allBlocks.size(); ++n) opaque = terrain->allBlocks[n]->alpha >= 1.0;
+    bool opaque = false;
+    if (way.opaqueTerrainUnblended) {
+        // Acquire: pairs with the initial build's release; the block lists are complete.
+        opaque = !terrain->initialBuildPending.load(std::memory_order_acquire);
+        for (size_t n = 0; opaque && n < terrain->allBlocks.size(); ++n) opaque = terrain->allBlocks[n]->alpha >= 1.0;
+    }
     // A block fading in blends with the sky behind it. Once every block is opaque, so is every
     // fragment (the blocks' colour and the texture have full alpha), and blending would give back
     // the incoming colour: the samples are written without it.
     if (opaque) GL_CHECK(glDisable(GL_BLEND));
-    terrain->draw(true);
-    GL_CHECK(glEnable(GL_BLEND));
+    terrain->draw(way, currentView(), viewSamples);
+    if (opaque) GL_CHECK(glEnable(GL_BLEND));
 }
 
 void World::shutDown() {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/DrawingWay.hpp"
+#include "terrain/field/ViewFrustum.hpp"
+
 class AtomicPosition;
 class Camera;
 class Interface;
@@ -38,14 +41,16 @@ public:
     void drawSky();
     // The sky cube written without blending or fog: the same samples as drawSky gives over any
     // frame, and every sample of the view, so the frame's colour need not be cleared inside the
-    // view first (Game::drawFrame). Called with fog on and blending on; leaves both on.
+    // view first (Game::clearFrame). Called with fog on and blending on; leaves both on.
     void drawSkyUnblended();
-    // The frame's sky: drawSky the reference way, drawSkyUnblended the default way.
-    void drawSkyFor(bool reference);
-    // The sky and the terrain under the current view: the cube, then the rings. The reference way
-    // draws every block, blended. The default way skips the blocks that cannot put a sample on
-    // screen and writes opaque samples without blending; the picture is the same.
-    void drawScene(bool reference);
+    // The frame's sky: drawSkyUnblended where the way says so, else drawSky.
+    void drawSkyFor(const DrawingWay& way);
+    // The sky and the terrain under the current view: the cube, then the rings, as the way decides
+    // (every block, blended, the reference way); the picture is the same. viewSamples: the
+    // viewport's pixels.
+    void drawScene(const DrawingWay& way, double viewSamples);
+    // The view volume of the frame's matrices, from the camera the Game set them from.
+    ViewFrustum currentView() const;
     void handleCommand(InterfaceComponent* component);
 
     // Stops and joins the terrain's threads and the music stream; the Game calls it at exit.

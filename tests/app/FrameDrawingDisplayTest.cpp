@@ -1,9 +1,11 @@
-// The frame drawn the default way (the sky cube unblended in place of the colour clear, blocks
-// outside the view or hidden under the fine ring skipped, opaque blocks unblended, with
-// multisampling the depth test after shading, the top row's bodies before its labels) against the
-// reference way (the cube blended over the cleared frame, every block drawn, button after button):
-// the back buffer must be the same byte for byte, and the OpenGL state the frame leaves behind the
-// same, at antialiasing levels 0 and 4, from every kind of pose and in every state.
+// The frame drawn each way against the reference way (the cube blended over the cleared frame,
+// every block drawn, button after button): the gpu way (a full clear, the sky cube and the opaque
+// terrain unblended, blocks outside the view skipped, the top row's bodies before its labels) and
+// the software way (the same, with the sky cube in place of the colour clear, with multisampling the
+// depth test after shading and the blocks hidden under the fine ring left out, their counts read by
+// the program or used by the driver). The back buffer must be the same byte for byte, and the
+// OpenGL state the frame leaves behind the same, at antialiasing levels 0 and 4, from every kind of
+// pose and in every state.
 #include <GL/glew.h>
 #include <SFML/System/Sleep.hpp>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "app/Game.hpp"
+#include "common/DrawingWay.hpp"
 #include "common/GlCheck.hpp"
 #include "interface/Interface.hpp"
 #include "support/TestSupport.hpp"
@@ -136,14 +139,33 @@ protected:
         fs::remove_all(privateDirectory, ignored);
     }
 
-    std::vector<unsigned char> drawAndRead(bool reference) {
+    // Every way this driver can take: the three, and the software way both with and without
+    // conditional rendering where the driver offers it.
+    std::vector<std::pair<std::string, DrawingWay>> ways() const {
+        const DriverFacts facts = DrawingWay::currentFacts();
+        std::vector<std::pair<std::string, DrawingWay>> result;
+        for (DrawingKind kind : {DrawingKind::gpu, DrawingKind::software}) {
+            result.emplace_back(drawingKindName(kind), DrawingWay::decide(kind, facts));
+        }
+        DrawingWay other = DrawingWay::decide(DrawingKind::software, facts);
+        if (other.testHiddenBlocks && facts.conditionalRendering) {
+            other.conditionalRendering = !other.conditionalRendering;
+            result.emplace_back(other.conditionalRendering ? "software, conditional rendering"
+                                                           : "software, counts read back",
+                                other);
+        }
+        return result;
+    }
+
+    std::vector<unsigned char> drawAndRead(const DrawingWay& way) {
         // Whatever the frame leaves undrawn must not pass for drawn: start from a colour no frame has.
         glClearColor(1.0f, 0.0f, 1.0f, 0.5f);
         glClear(GL_COLOR_BUFFER_BIT);
-        game->referenceDrawing = reference;
+        const DrawingWay chosen = game->drawing;
+        game->drawing = way;
         game->drawFrame();
-        game->referenceDrawing = false;
-        (reference ? referenceState : drawnState) = frameState();
+        game->drawing = chosen;
+        (way.kind == DrawingKind::reference ? referenceState : drawnState) = frameState();
         std::vector<unsigned char> pixels(static_cast<size_t>(frameWidth) * frameHeight * 4);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -151,14 +173,24 @@ protected:
         return pixels;
     }
 
-    // Both ways from the same state; the frame shows them one after the other.
+    // Every way from the same state, each against the reference way drawn just before it.
     ::testing::AssertionResult sameFrame() {
-        const std::vector<unsigned char> reference = drawAndRead(true);
-        const std::vector<unsigned char> drawn = drawAndRead(false);
+        for (const auto& [name, way] : ways()) {
+            const ::testing::AssertionResult same = sameFrame(way);
+            if (!same) return ::testing::AssertionFailure() << "the " << name << " way: " << same.message();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The reference way and `way` from the same state; the frame shows them one after the other.
+    ::testing::AssertionResult sameFrame(const DrawingWay& way) {
+        const std::vector<unsigned char> reference = drawAndRead(DrawingWay());
+        const std::vector<unsigned char> drawn = drawAndRead(way);
         game->window.display();
         size_t differing = 0, first = 0;
         for (size_t pixel = 0; pixel < reference.size() / 4; ++pixel) {
-            if (std::equal(&reference[pixel * 4], &reference[pixel * 4 + 4], &drawn[pixel * 4])) continue;
+            const unsigned char* expected = reference.data() + pixel * 4;
+            if (std::equal(expected, expected + 4, drawn.data() + pixel * 4)) continue;
             if (differing++ == 0) first = pixel;
         }
         if (glcheck::errorCount() != 0) return ::testing::AssertionFailure() << "OpenGL errors while drawing";
@@ -220,7 +252,7 @@ protected:
     World* world = nullptr;
 };
 
-TEST_P(FrameDrawing, DefaultWayChangesNoPixelAndNoStateLeftBehind) {
+TEST_P(FrameDrawing, EveryWayChangesNoPixelAndNoStateLeftBehind) {
     EXPECT_TRUE(sameFrame()) << "a frame of the initial build";
     settle(false);
     for (int frame = 0; frame < 3; ++frame) world->update(frameTime);
@@ -260,11 +292,11 @@ TEST_P(FrameDrawing, DefaultWayChangesNoPixelAndNoStateLeftBehind) {
              for (Block* block : terrain.fineBlocks) block->alpha = 1.0;
          }},
         {"a viewport smaller than the window",
-         [&] { glViewport(0, 0, frameWidth / 2, frameHeight / 3); },
-         [&] { glViewport(0, 0, frameWidth, frameHeight); }},
+         [&] { game->setViewport(0, 0, frameWidth / 2, frameHeight / 3); },
+         [&] { game->setViewport(0, 0, frameWidth, frameHeight); }},
     };
-    // The default way draws the top row body by body and then label by label; the reference way
-    // button by button.
+    // The gpu and software ways draw the top row body by body and then label by label; the
+    // reference way button by button.
     ASSERT_TRUE(world->interface->topRowDrawsInLayers());
     for (const Pose& pose : poses) {
         takePose(pose);
@@ -277,27 +309,26 @@ TEST_P(FrameDrawing, DefaultWayChangesNoPixelAndNoStateLeftBehind) {
     EXPECT_FALSE(world->interface->menuOpen) << "every state was left";
 }
 
-TEST_P(FrameDrawing, CoarserBlocksHiddenUnderTheFineRingAreLeftOutWhereThatCanPay) {
+// Looking down at the ground close by, the fine ring fills the view and the middle and coarse
+// rings' surfaces lie under it. Which blocks a driver's counts leave out is its own affair, and
+// whether any are tested at all depends on the window having multisampling, which an X server may
+// not offer whatever the settings ask (Xvfb with Mesa 25 has no multisampled visuals). What holds
+// everywhere is that leaving blocks out changes no sample, with the counts read back and with the
+// driver using them, frame after frame as the decision to test carries over. BlockOcclusionDisplay
+// checks on a fixture that hidden blocks are left out; the frame-rate benchmark reports how many.
+TEST_P(FrameDrawing, HiddenBlocksLeftOutChangeNoSample) {
     Terrain& terrain = *world->terrain;
-    // Looking down at the ground close by: the fine ring fills the view, and the middle and coarse
-    // rings' surfaces lie under it. Only with multisampling do hidden fragments cost enough to test.
-    const bool multisampled = GetParam() > 1;
-    takePose(poses[0]);
-    for (int frame = 0; frame < 3; ++frame) drawAndRead(false);
-    EXPECT_EQ(terrain.testHiddenBlocks, multisampled);
-    if (multisampled) {
-        for (int ring : {middleRing, coarseRing}) {
-            EXPECT_GT(terrain.occlusion[ring].hiddenBlocks, 0) << "ring " << ring;
-            EXPECT_EQ(terrain.occlusion[ring].drawnBlocks, 0) << "ring " << ring;
+    for (int pose : {0, 2}) {
+        takePose(poses[pose]);
+        for (const auto& [name, way] : ways()) {
+            if (way.kind != DrawingKind::software) continue;
+            for (int frame = 0; frame < 3; ++frame) {
+                EXPECT_TRUE(sameFrame(way)) << "pose: " << poses[pose].name << "; way: " << name << "; frame " << frame;
+            }
+            // Only with multisampling do hidden fragments cost enough to test at all.
+            if (!way.testHiddenBlocks) EXPECT_FALSE(terrain.testHiddenBlocks);
         }
     }
-    EXPECT_TRUE(sameFrame()) << "hidden blocks left out";
-
-    // Over the valley towards the mountain, the fine ring holds no ground in view: nothing is tested.
-    takePose(poses[1]);
-    for (int frame = 0; frame < 3; ++frame) drawAndRead(false);
-    EXPECT_FALSE(terrain.testHiddenBlocks);
-    EXPECT_TRUE(sameFrame()) << "no block tested";
 }
 
 INSTANTIATE_TEST_SUITE_P(Antialiasing, FrameDrawing, ::testing::Values(0u, 4u));

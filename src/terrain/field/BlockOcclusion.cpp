@@ -26,8 +26,6 @@ void BlockOcclusion::testHidden(const std::vector<Block*>& blocks, const ViewFru
         entry.drawQueryPending = false;
     }
 
-    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    GLboolean depthMask = GL_TRUE;
     bool writesOff = false;
     for (size_t n = 0; n < blocks.size(); ++n) {
         Block& block = *blocks[n];
@@ -39,8 +37,6 @@ void BlockOcclusion::testHidden(const std::vector<Block*>& blocks, const ViewFru
         if (!writesOff) {
             // The same vertices, matrices and polygon mode as the real draw give the same samples
             // and depths; only the writes are off.
-            GL_CHECK(glGetBooleanv(GL_COLOR_WRITEMASK, colourMask));
-            GL_CHECK(glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask));
             GL_CHECK(glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE));
             GL_CHECK(glDepthMask(GL_FALSE));
             writesOff = true;
@@ -50,18 +46,27 @@ void BlockOcclusion::testHidden(const std::vector<Block*>& blocks, const ViewFru
         GL_CHECK(glEndQuery(GL_SAMPLES_PASSED));
     }
     if (writesOff) {
-        GL_CHECK(glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]));
-        GL_CHECK(glDepthMask(depthMask));
+        // The terrain is drawn with every write on; nothing in the program turns one off.
+        GL_CHECK(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
+        GL_CHECK(glDepthMask(GL_TRUE));
     }
 }
 
-void BlockOcclusion::drawVisible(const std::vector<Block*>& blocks) {
+void BlockOcclusion::drawVisible(const std::vector<Block*>& blocks, const DrawingWay& way) {
     drawnBlocks = 0;
     hiddenBlocks = 0;
+    lastFrameConditional = way.conditionalRendering;
     for (size_t n = 0; n < blocks.size() && n < entries.size(); ++n) {
         Entry& entry = entries[n];
         if (!entry.inView) continue;
-        if (entry.tested) {
+        if (entry.tested && way.conditionalRendering) {
+            // The driver skips the draw on a count of zero; the program never waits for it.
+            if (way.conditionalRenderingNv) {
+                GL_CHECK(glBeginConditionalRenderNV(entry.testQuery, GL_QUERY_WAIT_NV));
+            } else {
+                GL_CHECK(glBeginConditionalRender(entry.testQuery, GL_QUERY_WAIT));
+            }
+        } else if (entry.tested) {
             // The first count read waits for the frame so far to be rasterised; the rest are ready.
             GLuint passed = 0;
             GL_CHECK(glGetQueryObjectuiv(entry.testQuery, GL_QUERY_RESULT, &passed));
@@ -70,10 +75,30 @@ void BlockOcclusion::drawVisible(const std::vector<Block*>& blocks) {
                 continue;
             }
         }
+        // A draw skipped by the condition passes no sample, so the next frame tests the block again.
         GL_CHECK(glBeginQuery(GL_SAMPLES_PASSED, entry.drawQuery));
         blocks[n]->draw();
         GL_CHECK(glEndQuery(GL_SAMPLES_PASSED));
+        if (entry.tested && way.conditionalRendering) {
+            if (way.conditionalRenderingNv) {
+                GL_CHECK(glEndConditionalRenderNV());
+            } else {
+                GL_CHECK(glEndConditionalRender());
+            }
+        }
         entry.drawQueryPending = true;
         ++drawnBlocks;
     }
+}
+
+int BlockOcclusion::blocksLeftOut() const {
+    if (!lastFrameConditional) return hiddenBlocks;
+    int leftOut = 0;
+    for (const Entry& entry : entries) {
+        if (!entry.inView || !entry.tested) continue;
+        GLuint passed = 0;
+        GL_CHECK(glGetQueryObjectuiv(entry.testQuery, GL_QUERY_RESULT, &passed));
+        if (passed == 0) ++leftOut;
+    }
+    return leftOut;
 }

@@ -5,14 +5,16 @@
 // passes nowhere later either, writes nothing, and drawing it would change no sample. Which blocks
 // pass is asked of the depth buffer itself with occlusion queries, in the current frame, so
 // nothing is guessed: a block is left out only on a count of zero.
-// Testing costs a draw without colour or depth writes, and reading the counts makes the frame's
-// rasterisation catch up. So only blocks that added nothing to the previous frame are tested; the
-// others are drawn at once, under a query that tells the next frame whether they still add anything.
+// Testing costs a draw without colour or depth writes, and using the counts makes the frame's
+// rasterisation catch up (a GPU would stall: only the software way tests). So only blocks that
+// added nothing to the previous frame are tested; the others are drawn at once, under a query that
+// tells the next frame whether they still add anything.
 // Main thread only, with the OpenGL context current.
 #include <GL/glew.h>
 
 #include <vector>
 
+#include "common/DrawingWay.hpp"
 #include "terrain/field/ViewFrustum.hpp"
 
 class Block;
@@ -28,11 +30,17 @@ public:
     // without writing anything, each under a query. Call after the earlier rings are drawn.
     void testHidden(const std::vector<Block*>& blocks, const ViewFrustum& view);
     // Draws, in list order, the blocks in view that testHidden did not find hidden. The blocks
-    // and the view are those testHidden was given.
-    void drawVisible(const std::vector<Block*>& blocks);
+    // and the view are those testHidden was given. With way.conditionalRendering the driver
+    // decides on the counts; otherwise the program reads them, which waits for the rasteriser.
+    void drawVisible(const std::vector<Block*>& blocks, const DrawingWay& way);
+    // How many blocks in view the last drawVisible left out as hidden. After a frame with
+    // conditional rendering it reads the counts, which waits: for tests and benchmarks only.
+    int blocksLeftOut() const;
 
-    int drawnBlocks = 0;   // blocks the last drawVisible drew
-    int hiddenBlocks = 0;  // blocks in view it left out, found hidden
+    // Blocks the last drawVisible submitted, and those it left out itself (without conditional
+    // rendering; with it the driver leaves them out, and blocksLeftOut counts them).
+    int drawnBlocks = 0;
+    int hiddenBlocks = 0;
 
 private:
     struct Entry {
@@ -44,4 +52,5 @@ private:
         bool addedSamples = true;       // its last draw passed at least one sample
     };
     std::vector<Entry> entries;  // by position in the ring's list
+    bool lastFrameConditional = false;
 };

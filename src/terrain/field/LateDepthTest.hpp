@@ -7,29 +7,25 @@
 // alpha test that every fragment passes, together with stencil writes, moves the test: colour and
 // depth come out the same, and the stencil buffer, which nothing else uses, is cleared with every
 // frame. Without multisampling the test before shading is what spares hidden fragments, so nothing
-// is changed there.
-// Main thread only, with the OpenGL context current; the stencil and alpha tests are off on entry.
+// is changed there; on a GPU the alpha test would turn off early depth testing, so only the software
+// way uses it.
+// Main thread only, with the OpenGL context current; the stencil and alpha tests are off on entry,
+// with OpenGL's initial functions and operations.
 #include <GL/glew.h>
 
 class LateDepthTest {
 public:
-    explicit LateDepthTest(bool multisampled);
-    // Switches both tests off again and restores their functions and the stencil operations.
+    // Acts only when `on`: the drawing way decides (DrawingWay::lateDepthTest). The mask is the
+    // context's initial stencil value mask, given back at the end.
+    LateDepthTest(bool on, GLuint initialStencilValueMask);
+    // Switches both tests off again and gives back OpenGL's initial functions and stencil
+    // operations, which nothing else in the program changes: no state is read back.
     ~LateDepthTest();
     LateDepthTest(const LateDepthTest&) = delete;
     LateDepthTest& operator=(const LateDepthTest&) = delete;
 
-    // Whether the framebuffer in use has more than one sample per pixel.
-    static bool framebufferMultisampled();
-
     const bool active;
 
 private:
-    // What the tests were set to before, restored at the end.
-    GLint alphaFunction = GL_ALWAYS;
-    GLfloat alphaReference = 0.0f;
-    GLint stencilFunction = GL_ALWAYS;
-    GLint stencilReference = 0;
-    GLint stencilMask = 0;
-    GLint stencilOperations[3] = {GL_KEEP, GL_KEEP, GL_KEEP};
+    const GLuint stencilValueMask;
 };

@@ -220,18 +220,27 @@ bool Terrain::ringsSurround(const Imath::V3d& point) const {
     return true;
 }
 
-void Terrain::draw(bool cullOutsideView) {
+void Terrain::draw() {
     if (position == nullptr) return;
     // Acquire: pairs with the initial build's release.
     if (initialBuildPending.load(std::memory_order_acquire)) return;
     GL_CHECK(glBindTexture(GL_TEXTURE_3D, texture));
-    if (!cullOutsideView) {
-        for (int ring : {fineRing, middleRing, coarseRing}) drawRing(ring, nullptr);
-    } else {
-        const ViewFrustum view = currentView();
-        for (int ring : {fineRing, middleRing, coarseRing}) drawRing(ring, &view);
-        applyLastBlockColour();
+    for (int ring : {fineRing, middleRing, coarseRing}) drawRing(ring, nullptr, nullptr);
+    GL_CHECK(glBindTexture(GL_TEXTURE_3D, 0));
+}
+
+void Terrain::draw(const DrawingWay& way, const ViewFrustum& view, double viewSamples) {
+    if (!way.cullOutsideView) {
+        draw();
+        return;
     }
+    if (position == nullptr) return;
+    // Acquire: pairs with the initial build's release.
+    if (initialBuildPending.load(std::memory_order_acquire)) return;
+    GL_CHECK(glBindTexture(GL_TEXTURE_3D, texture));
+    frameViewSamples = viewSamples;
+    for (int ring : {fineRing, middleRing, coarseRing}) drawRing(ring, &way, &view);
+    applyLastBlockColour();
     GL_CHECK(glBindTexture(GL_TEXTURE_3D, 0));
 }
 
@@ -239,54 +248,48 @@ void Terrain::applyLastBlockColour() const {
     if (!coarseBlocks.empty()) coarseBlocks.back()->applyColour();
 }
 
-void Terrain::drawRing(int ring, const ViewFrustum* view) {
-    if (view != nullptr && ring != fineRing && testHiddenBlocks) {
-        occlusion[ring].testHidden(ringBlocks(ring), *view);
-        const LateDepthTest lateDepth(LateDepthTest::framebufferMultisampled());
-        occlusion[ring].drawVisible(ringBlocks(ring));
+void Terrain::drawRing(int ring, const DrawingWay* way, const ViewFrustum* view) {
+    if (way == nullptr || view == nullptr) {
+        for (Block* block : ringBlocks(ring)) block->draw();
         return;
     }
-    const LateDepthTest lateDepth(view != nullptr && LateDepthTest::framebufferMultisampled());
-    const bool measureCoverage = view != nullptr && ring == fineRing;
+    if (ring != fineRing && way->testHiddenBlocks && testHiddenBlocks) {
+        occlusion[ring].testHidden(ringBlocks(ring), *view);
+        const LateDepthTest lateDepth(way->lateDepthTest, way->stencilValueMask);
+        occlusion[ring].drawVisible(ringBlocks(ring), *way);
+        return;
+    }
+    const LateDepthTest lateDepth(way->lateDepthTest, way->stencilValueMask);
+    // The fine ring's coverage decides whether the next frame tests hidden blocks; it is counted
+    // only where that test can run.
+    const bool measureCoverage = way->testHiddenBlocks && ring == fineRing;
+    if (ring == fineRing && !way->testHiddenBlocks) testHiddenBlocks = false;
     if (measureCoverage) {
         if (fineCoverageQuery == 0) GL_CHECK(glGenQueries(1, &fineCoverageQuery));
         if (fineCoverageQueryPending) {
+            // The last frame's count: that frame has been presented, so on the rasterisers that
+            // take this way it is ready.
             GLuint passed = 0;
             GL_CHECK(glGetQueryObjectuiv(fineCoverageQuery, GL_QUERY_RESULT, &passed));
-            testHiddenBlocks = hiddenBlockTestPays(passed);
+            testHiddenBlocks = hiddenBlockTestPays(passed, lastCoverageSamples);
         }
         GL_CHECK(glBeginQuery(GL_SAMPLES_PASSED, fineCoverageQuery));
     }
     // A block's mesh lies inside the box it was built in, which the block records when its mesh is
     // uploaded: a block being rebuilt elsewhere keeps drawing its previous mesh there.
     for (Block* block : ringBlocks(ring)) {
-        if (view == nullptr || !view->outside(block->drawnBox)) block->draw();
+        if (!view->outside(block->drawnBox)) block->draw();
     }
     if (measureCoverage) {
         GL_CHECK(glEndQuery(GL_SAMPLES_PASSED));
         fineCoverageQueryPending = true;
+        lastCoverageSamples = frameViewSamples * way->samples;
     }
 }
 
-bool Terrain::hiddenBlockTestPays(GLuint finePassedSamples) {
-    GLint samples = 0;
-    GL_CHECK(glGetIntegerv(GL_SAMPLES, &samples));
-    // Without multisampling the rasteriser rejects a hidden fragment before shading it, so hidden
-    // blocks cost little and the wait for the counts would cost more than leaving them out saves.
-    if (samples <= 1) return false;
-    GLint viewport[4] = {0, 0, 0, 0};
-    GL_CHECK(glGetIntegerv(GL_VIEWPORT, viewport));
-    const double viewSamples = static_cast<double>(viewport[2]) * viewport[3] * samples;
+bool Terrain::hiddenBlockTestPays(GLuint finePassedSamples, double viewSamples) {
     // An empty viewport (a minimised window) has nothing to hide.
     return viewSamples > 0.0 && static_cast<double>(finePassedSamples) >= 0.5 * viewSamples;
-}
-
-ViewFrustum Terrain::currentView() {
-    double projection[16];
-    double modelView[16];
-    GL_CHECK(glGetDoublev(GL_PROJECTION_MATRIX, projection));
-    GL_CHECK(glGetDoublev(GL_MODELVIEW_MATRIX, modelView));
-    return ViewFrustum(projection, modelView);
 }
 
 void Terrain::setWireframe(bool on) {

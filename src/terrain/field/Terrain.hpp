@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DrawingWay.hpp"
 #include "terrain/field/AtomicPosition.hpp"
 #include "terrain/field/BlockOcclusion.hpp"
 #include "terrain/field/RingGeometry.hpp"
@@ -53,25 +54,24 @@ public:
     // Main thread: uploads finished meshes, advances fade-ins and launches a streaming pass when
     // the position has moved; dt in seconds. Never waits for terrain work.
     void update(double dt);
-    // Main thread: draws the fine, middle and coarse ring with the texture bound. With cullOutsideView,
-    // blocks whose boxes lie wholly outside the view volume of the matrices in force are skipped, and
-    // so are middle and coarse blocks that the rings drawn before them hide: the same pixels for less
-    // work. Without it every block is drawn, the reference the tests compare to.
-    void draw(bool cullOutsideView = true);
-    // Main thread: one ring's blocks in list order with the texture already bound. When view is
-    // given, blocks whose boxes lie outside it are skipped, and while testHiddenBlocks is set, so
-    // are the middle and coarse blocks that the terrain drawn before them hides.
-    void drawRing(int ring, const ViewFrustum* view);
+    // Main thread: draws the fine, middle and coarse ring with the texture bound, every block: the
+    // reference the other ways are compared to.
+    void draw();
+    // Main thread: the same pixels the way `way` decides. With cullOutsideView, blocks whose boxes lie
+    // wholly outside `view` (the view volume of the matrices in force) are skipped, and with
+    // testHiddenBlocks so are the middle and coarse blocks that the rings drawn before them hide.
+    // viewSamples: the viewport's pixels, which the program set.
+    void draw(const DrawingWay& way, const ViewFrustum& view, double viewSamples);
+    // Main thread: one ring's blocks in list order with the texture already bound: every block
+    // without a way and a view, else as draw(way, view, ...) does.
+    void drawRing(int ring, const DrawingWay* way, const ViewFrustum* view);
     // Main thread: makes current the colour that drawing every block leaves behind, the last
     // block's. Every block sets its colour before drawing, so a skipped last block would otherwise
     // leave another one's.
     void applyLastBlockColour() const;
-    // Main thread: the view volume of the projection and model-view matrices in force.
-    static ViewFrustum currentView();
-    // Main thread: whether testing the middle and coarse rings' blocks for being hidden can save
-    // more than it costs, given the samples the fine ring passed in the last frame: only with
-    // multisampling, and when the fine ring covered at least half the viewport's samples.
-    static bool hiddenBlockTestPays(GLuint finePassedSamples);
+    // Whether testing the middle and coarse rings' blocks for being hidden can save more than it
+    // costs: when the fine ring passed at least half of the view's samples in the last frame.
+    static bool hiddenBlockTestPays(GLuint finePassedSamples, double viewSamples);
     // Main thread: every block drawn as lines (on) or filled. Ignored during the initial build.
     void setWireframe(bool on);
     // Main thread: the position to use after a move from oldPosition to newPosition, kept out of the ground.
@@ -110,7 +110,7 @@ public:
     // Main thread: the hidden-block tests of the middle and coarse rings, by ring index.
     BlockOcclusion occlusion[ringCount];
     // Main thread: whether the middle and coarse rings' blocks are tested for being hidden in this
-    // frame; decided by hiddenBlockTestPays from the last frame drawn with a view.
+    // frame; decided by hiddenBlockTestPays from the last frame drawn in a way that tests them.
     bool testHiddenBlocks = false;
 
 private:
@@ -128,6 +128,8 @@ private:
     // Main thread: counts the samples the fine ring passes, read in the next frame.
     GLuint fineCoverageQuery = 0;
     bool fineCoverageQueryPending = false;
+    double frameViewSamples = 0.0;    // the viewport's pixels in the frame being drawn
+    double lastCoverageSamples = 0.0;  // the samples of the view the pending count was taken in
 
     // Set (release) by shutdown; read (acquire) by the Terrain thread between blocks and in waits.
     std::atomic<bool> stopRequested{false};

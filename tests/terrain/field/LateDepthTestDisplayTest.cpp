@@ -23,31 +23,30 @@ std::array<double, 10> alphaAndStencilState() {
 
 }  // namespace
 
-TEST(LateDepthTestDisplayTest, ActsOnlyWithMultisamplingAndGivesBackWhatItFound) {
+TEST(LateDepthTestDisplayTest, ActsOnlyWhenAskedAndGivesBackTheInitialState) {
     ensureGlContext();
-    // A caller's own functions and operations, none of them OpenGL's initial ones.
-    glAlphaFunc(GL_LESS, 0.25f);
-    glStencilFunc(GL_EQUAL, 3, 0x0fu);
-    glStencilOp(GL_INCR, GL_DECR, GL_INVERT);
+    // The program never sets these itself: OpenGL's initial functions and operations are in force.
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+    glStencilFunc(GL_ALWAYS, 0, 0xffu);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     const std::array<double, 10> before = alphaAndStencilState();
 
     {
-        const LateDepthTest lateDepth(false);
+        const LateDepthTest lateDepth(false, 0xffu);
         EXPECT_FALSE(lateDepth.active);
-        EXPECT_EQ(alphaAndStencilState(), before) << "without multisampling nothing changes";
+        EXPECT_EQ(alphaAndStencilState(), before) << "when not asked nothing changes";
     }
     {
-        const LateDepthTest lateDepth(true);
+        const LateDepthTest lateDepth(true, 0xffu);
         EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
         EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
         GLint passOperation = 0;
         glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &passOperation);
         EXPECT_EQ(passOperation, GL_REPLACE) << "every drawn sample writes the stencil";
+        GLint alphaFunction = 0;
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunction);
+        EXPECT_EQ(alphaFunction, GL_GEQUAL) << "every fragment passes";
     }
     EXPECT_EQ(alphaAndStencilState(), before);
     EXPECT_EQ(glcheck::errorCount(), 0u);
-
-    glAlphaFunc(GL_ALWAYS, 0.0f);
-    glStencilFunc(GL_ALWAYS, 0, ~0u);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }

@@ -1,0 +1,107 @@
+#include "common/DrawingWay.hpp"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string glString(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+}  // namespace
+
+DrawingKind automaticDrawingKind(const std::string& renderer, const std::string& vendor) {
+    // Renderers that rasterise on the CPU name themselves so in GL_RENDERER; GDI's is known by
+    // its vendor and renderer "GDI Generic".
+    static const char* const softwareNames[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                                "swiftshader", "gdi generic", "lavapipe"};
+    const std::string text = lowerCase(renderer) + "\n" + lowerCase(vendor);
+    for (const char* name : softwareNames) {
+        if (text.find(name) != std::string::npos) return DrawingKind::software;
+    }
+    return DrawingKind::gpu;
+}
+
+DrawingKind chosenDrawingKind(const char* forced, const std::string& renderer, const std::string& vendor,
+                              std::string& complaint) {
+    complaint.clear();
+    const DrawingKind automatic = automaticDrawingKind(renderer, vendor);
+    if (forced == nullptr || *forced == '\0') return automatic;
+    for (DrawingKind kind : {DrawingKind::reference, DrawingKind::gpu, DrawingKind::software}) {
+        if (std::strcmp(forced, drawingKindName(kind)) == 0) return kind;
+    }
+    complaint = std::string(drawingVariable) + "=" + forced + " is not reference, gpu or software; drawing the " +
+                drawingKindName(automatic) + " way";
+    return automatic;
+}
+
+const char* drawingKindName(DrawingKind kind) {
+    switch (kind) {
+        case DrawingKind::reference: return "reference";
+        case DrawingKind::gpu: return "gpu";
+        default: return "software";
+    }
+}
+
+DrawingWay DrawingWay::decide(DrawingKind wanted, const DriverFacts& facts) {
+    DrawingWay way;
+    way.kind = wanted;
+    way.samples = facts.samples;
+    way.stencilValueMask = facts.stencilValueMask;
+    if (wanted == DrawingKind::reference) return way;
+    const bool multisampled = facts.samples > 1;
+    way.skyUnblended = true;
+    way.cullOutsideView = true;
+    way.opaqueTerrainUnblended = true;
+    way.topRowInLayers = true;
+    if (wanted == DrawingKind::gpu) return way;
+    way.clearColourInsideView = false;
+    way.lateDepthTest = multisampled;
+    // Without multisampling a hidden fragment is rejected before it is shaded, so hidden blocks cost
+    // little and testing them would cost more than leaving them out saves. Without queries there
+    // is nothing to test with.
+    way.testHiddenBlocks = multisampled && facts.queries;
+    // Where the driver offers it, the driver uses the counts (conditional rendering) and the program
+    // never waits for them. Measured on llvmpipe it is as fast as reading them back (it waits inside
+    // the driver for the same rasterisation); the benchmark compares both.
+    way.conditionalRendering = way.testHiddenBlocks && facts.conditionalRendering;
+    way.conditionalRenderingNv = facts.conditionalRenderingNv;
+    return way;
+}
+
+DriverFacts DrawingWay::currentFacts() {
+    DriverFacts facts;
+    facts.renderer = glString(GL_RENDERER);
+    facts.vendor = glString(GL_VENDOR);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    facts.samples = samples;
+    GLint stencilValueMask = -1;
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &stencilValueMask);
+    facts.stencilValueMask = static_cast<unsigned>(stencilValueMask);
+    // The program calls the core names; a driver below 1.5 may offer them only under ARB names.
+    facts.queries = GLEW_VERSION_1_5 && glGenQueries != nullptr && glGetQueryObjectuiv != nullptr;
+    const bool core = GLEW_VERSION_3_0 && glBeginConditionalRender != nullptr;
+    const bool nv = GLEW_NV_conditional_render && glBeginConditionalRenderNV != nullptr;
+    facts.conditionalRendering = facts.queries && (core || nv);
+    facts.conditionalRenderingNv = facts.conditionalRendering && !core;
+    return facts;
+}
+
+DrawingWay DrawingWay::fromCurrentContext() {
+    const DriverFacts facts = currentFacts();
+    std::string complaint;
+    const DrawingKind kind = chosenDrawingKind(std::getenv(drawingVariable), facts.renderer, facts.vendor, complaint);
+    if (!complaint.empty()) std::cerr << complaint << std::endl;
+    return decide(kind, facts);
+}

@@ -1,0 +1,194 @@
+#include "terrain/field/BlockOcclusion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/DrawingWay.hpp"
+#include "common/GlCheck.hpp"
+#include "support/TestSupport.hpp"
+#include "terrain/field/ViewFrustum.hpp"
+#include "terrain/mesh/Block.hpp"
+#include "terrain/mesh/DensityFunction.hpp"
+
+// A small fixture for the hidden-block path: real blocks of the landscape seen from straight above,
+// with a quad between them and the eye that fills the view, as the fine ring fills it from close
+// by. Every block under the quad must be left out, and a block between the quad and the eye drawn.
+
+namespace {
+
+constexpr double centreX = 125.0, centreZ = 125.0;  // world units
+constexpr double blockEdge = 250.0;
+
+double groundHeight(const DensityFunction& density, double x, double z) {
+    double y = 1500.0;
+    while (density.getDensity(x, y - 1.0, z, 0.0) < 0.0 && y > -1000.0) y -= 1.0;
+    return y;
+}
+
+class BlockOcclusionDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureGlContext();
+        errorsBefore = glcheck::errorCount();
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        width = viewport[2];
+        height = viewport[3];
+        ASSERT_GT(width * height, 0);
+
+        // The highest ground under the view, so that the quad lies above every block of the rings.
+        double highest = -1e9;
+        for (double x = centreX - 1.5 * blockEdge; x <= centreX + 1.5 * blockEdge; x += 25.0) {
+            for (double z = centreZ - 1.5 * blockEdge; z <= centreZ + 1.5 * blockEdge; z += 25.0) {
+                highest = std::max(highest, groundHeight(density, x, z));
+            }
+        }
+        quadHeight = highest + 50.0;
+        eyeHeight = quadHeight + 400.0;
+
+        // The middle and coarse rings' blocks around the centre, each with its ring's density offset.
+        for (int ring = 0; ring < 2; ++ring) {
+            const double edge = ring == 0 ? blockEdge : 2.0 * blockEdge;
+            const double offset = ring == 0 ? -10.0 : -25.0;
+            std::vector<Block*>& blocks = ring == 0 ? middle : coarse;
+            for (int i = -1; i <= 1; ++i) {
+                for (int k = -1; k <= 1; ++k) {
+                    for (double bottom = -edge; bottom < highest; bottom += edge) {
+                        const double x = centreX + i * edge - edge / 2.0, z = centreZ + k * edge - edge / 2.0;
+                        blocks.push_back(makeBlock(x, x + edge, bottom, bottom + edge, z, z + edge, offset));
+                    }
+                }
+            }
+        }
+        // A block whose surface lies between the quad and the eye: the ground lifted by the offset.
+        const double lift = quadHeight + 200.0 - groundHeight(density, centreX, centreZ);
+        front = makeBlock(centreX - 20.0, centreX + 20.0, quadHeight + 20.0, eyeHeight - 20.0, centreZ - 20.0,
+                          centreZ + 20.0, lift);
+        ASSERT_GT(front->uploadedTriangleCount, 0);
+        middle.push_back(front);
+
+        double projection[16], modelView[16];
+        ViewFrustum::perspective(45.0, static_cast<double>(width) / height, 0.5, 10000.0, projection);
+        const double eye[3] = {centreX, eyeHeight, centreZ};
+        const double target[3] = {centreX + 0.001, 0.0, centreZ};
+        const double up[3] = {0.0, 1.0, 0.0};
+        ViewFrustum::lookAt(eye, target, up, modelView);
+        view = std::make_unique<ViewFrustum>(projection, modelView);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(projection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(modelView);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+    }
+
+    void TearDown() override {
+        for (Block* block : owned) delete block;
+        glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        EXPECT_EQ(glcheck::errorCount(), errorsBefore) << "no OpenGL error on the way";
+    }
+
+    Block* makeBlock(double minX, double maxX, double minY, double maxY, double minZ, double maxZ, double offset) {
+        GLuint names[2];
+        glGenBuffers(2, names);
+        buffers.insert(buffers.end(), names, names + 2);
+        Block* block = new Block(&density, names[0], names[1], minX, maxX, minY, maxY, minZ, maxZ, offset, 8);
+        block->wait();
+        block->update(1.0);  // uploads the mesh; fully faded in
+        owned.push_back(block);
+        return block;
+    }
+
+    // One frame: the quad at height quadAt (red), then the middle and the coarse blocks (grey) through
+    // the hidden-block path. Returns the colour at the centre of the view.
+    std::vector<unsigned char> frame(double quadAt, const DrawingWay& way) {
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3d(1.0, 0.0, 0.0);
+        glBegin(GL_QUADS);
+        glVertex3d(centreX - 5000.0, quadAt, centreZ - 5000.0);
+        glVertex3d(centreX + 5000.0, quadAt, centreZ - 5000.0);
+        glVertex3d(centreX + 5000.0, quadAt, centreZ + 5000.0);
+        glVertex3d(centreX - 5000.0, quadAt, centreZ + 5000.0);
+        GL_CHECK(glEnd());
+        middleOcclusion.testHidden(middle, *view);
+        middleOcclusion.drawVisible(middle, way);
+        coarseOcclusion.testHidden(coarse, *view);
+        coarseOcclusion.drawVisible(coarse, way);
+        std::vector<unsigned char> centre(4);
+        glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre.data());
+        return centre;
+    }
+
+    // The blocks of `blocks` that have a mesh and a box in view.
+    int inView(const std::vector<Block*>& blocks) const {
+        int count = 0;
+        for (const Block* block : blocks) count += block->uploadedTriangleCount > 0 && !view->outside(block->drawnBox);
+        return count;
+    }
+
+    void checkWay(const DrawingWay& way, const std::string& name) {
+        const int middleInView = inView(middle), coarseInView = inView(coarse);
+        ASSERT_GT(middleInView, 1) << "the view must hold middle blocks under the quad";
+        ASSERT_GT(coarseInView, 0) << "the view must hold coarse blocks under the quad";
+
+        // The quad above every block: in the first frame no block is known to add nothing, so all
+        // are drawn and counted; in the second, every one is tested and left out.
+        frame(eyeHeight - 10.0, way);
+        frame(eyeHeight - 10.0, way);
+        EXPECT_EQ(middleOcclusion.blocksLeftOut(), middleInView) << name << ": every hidden middle block";
+        EXPECT_EQ(coarseOcclusion.blocksLeftOut(), coarseInView) << name << ": every hidden coarse block";
+
+        // The quad under the front block: that block passes its test and is drawn over the quad;
+        // the others stay hidden and left out.
+        const std::vector<unsigned char> centre = frame(quadHeight, way);
+        EXPECT_EQ(middleOcclusion.blocksLeftOut(), middleInView - 1) << name;
+        EXPECT_EQ(coarseOcclusion.blocksLeftOut(), coarseInView) << name;
+        EXPECT_EQ(centre[0], centre[1]) << name << ": the front block's grey, not the quad's red, at the centre";
+        EXPECT_GT(centre[1], 0) << name;
+        // Drawn again, so tested no more: drawn at once under its count.
+        frame(quadHeight, way);
+        EXPECT_EQ(middleOcclusion.blocksLeftOut(), middleInView - 1) << name;
+    }
+
+    const DensityFunction density;
+    std::vector<GLuint> buffers;
+    std::vector<Block*> owned, middle, coarse;
+    Block* front = nullptr;
+    std::unique_ptr<ViewFrustum> view;
+    BlockOcclusion middleOcclusion, coarseOcclusion;
+    double quadHeight = 0.0, eyeHeight = 0.0;
+    int width = 0, height = 0;
+    unsigned errorsBefore = 0;
+};
+
+TEST_F(BlockOcclusionDisplay, BlocksUnderANearQuadAreLeftOutAndABlockInFrontOfItIsDrawn) {
+    const DriverFacts facts = DrawingWay::currentFacts();
+    ASSERT_TRUE(facts.queries);
+    DrawingWay way = DrawingWay::decide(DrawingKind::software, facts);
+    way.conditionalRendering = false;
+    checkWay(way, "counts read back");
+}
+
+TEST_F(BlockOcclusionDisplay, ConditionalRenderingLeavesOutTheSameBlocks) {
+    const DriverFacts facts = DrawingWay::currentFacts();
+    if (!facts.conditionalRendering) GTEST_SKIP() << "the driver offers no conditional rendering";
+    DrawingWay way = DrawingWay::decide(DrawingKind::software, facts);
+    way.conditionalRendering = true;
+    way.conditionalRenderingNv = facts.conditionalRenderingNv;
+    checkWay(way, "conditional rendering");
+}
+
+}  // namespace
