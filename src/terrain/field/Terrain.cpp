@@ -15,7 +15,7 @@
 const char* const terrainTextureDirectory = "./Resources/Textures/Terrain/";
 const char* const terrainTextureFiles[4] = {"snow.jpg", "rock.jpg", "grass.jpg", "dirt.jpg"};
 
-Terrain::Terrain(const AtomicPosition* followed) : thread(&Terrain::run, this) {
+Terrain::Terrain(const AtomicPosition* followed) : thread([this] { run(); }) {
     if (followed == nullptr) {
         std::cout << "Error: Cannot initialize terrain with a NULL pointer.\n";
         return;
