@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "common/WindowEvent.hpp"
+
 class InterfaceComponent;
 class World;
 struct Settings;
@@ -27,7 +29,8 @@ public:
     void createWindow();
     void initGL();
 
-    void handleEvents();
+    void handleEvents();  // routes every pending window event through handleEvent
+    void handleEvent(const WindowEvent& event);
     void update();
     void render();     // draws one frame and presents it
     void drawFrame();  // draws one frame into the back buffer
