@@ -248,10 +248,10 @@ TEST_P(FrameDrawing, DefaultWayChangesNoPixelAndNoStateLeftBehind) {
          }},
         {"menu open",
          [&] {
-             world->handleKeyPressed(sf::Keyboard::Escape, false, false, false);
+             world->handleKeyPressed(Key::Escape, false, false, false);
              world->update(frameTime);  // lays the page out
          },
-         [&] { world->handleKeyPressed(sf::Keyboard::Escape, false, false, false); }},
+         [&] { world->handleKeyPressed(Key::Escape, false, false, false); }},
         {"rebuilt blocks fading in",
          [&] {
              for (size_t n = 0; n < terrain.fineBlocks.size(); n += 3) terrain.fineBlocks[n]->alpha = 0.4;

@@ -126,7 +126,7 @@ TEST_F(GameWindow, RightDragTurnsFromTheCentreSkipsTheWarpAndStopsBehindTheMenu)
     EXPECT_FALSE(game->rightButtonHeld);
     EXPECT_FALSE(world.mouseLook);
 
-    world.handleKeyPressed(sf::Keyboard::Escape, false, false, false);
+    world.handleKeyPressed(Key::Escape, false, false, false);
     ASSERT_TRUE(world.interface->menuOpen);
     const double yawBehindMenu = camera.yaw;
     game->handleMouseButton(rightMouseButton, mousePressAction, 100, 200);
