@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -23,10 +24,19 @@
 #include "world/Lighting.hpp"
 
 namespace {
+// The music plays to no sound card here. SFML 2 plays through OpenAL, which needs its null driver
+// chosen (ALSOFT_DRIVERS, also set by the test runner); SFML 3 plays through miniaudio, which
+// falls back to a null device by itself and ignores the variable. Either way the checks below
+// read what the program asked for: the status SFML reports after our play and pause calls, and the
+// volume we set, which a backend may store in its own units (hence the tolerance).
+void playMusicWithoutASoundCard() { setenv("ALSOFT_DRIVERS", "null", 0); }
+constexpr float volumeTolerance = 0.001f;  // percent
+
 // The real Game in the run directory (one per test process); the World under test is its World.
 class WorldInGame : public ::testing::Test {
 protected:
     void SetUp() override {
+        playMusicWithoutASoundCard();
         CapturedStdout captured;
         game = new Game();
         startOutput = captured.text();
@@ -95,7 +105,7 @@ TEST_F(WorldInGame, SetUpBuildsPosePagesTopRowMusicAndFog) {
     EXPECT_TRUE(menu.commandCallbackEnabled);
 
     EXPECT_EQ(world->musicVolume, 80.0f);
-    EXPECT_FLOAT_EQ(world->music->getVolume(), 80.0f);
+    EXPECT_NEAR(world->music->getVolume(), 80.0f, volumeTolerance);
     EXPECT_TRUE(sfmladapter::isLooping(*world->music));
     EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Status::Stopped);
 
@@ -217,13 +227,13 @@ TEST_F(WorldInGame, MusicButtonsStepTheVolumeByFiveWithinTheLimits) {
     EXPECT_EQ(world->musicVolume, 85.0f);
     for (int i = 0; i < 4; ++i) click(up);
     EXPECT_EQ(world->musicVolume, 100.0f);
-    EXPECT_FLOAT_EQ(world->music->getVolume(), 100.0f);
+    EXPECT_NEAR(world->music->getVolume(), 100.0f, volumeTolerance);
 
     for (int i = 0; i < 20; ++i) click(down);
     EXPECT_EQ(world->musicVolume, 0.0f);
     click(down);
     EXPECT_EQ(world->musicVolume, 0.0f);
-    EXPECT_FLOAT_EQ(world->music->getVolume(), 0.0f);
+    EXPECT_NEAR(world->music->getVolume(), 0.0f, volumeTolerance);
 }
 
 TEST_F(WorldInGame, PlayPauseTogglesTheStream) {
@@ -234,7 +244,7 @@ TEST_F(WorldInGame, PlayPauseTogglesTheStream) {
     click(playPause);
     EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Status::Paused);
     click(topRowButton("MUSIC_VOLUME_DN"));  // takes effect while paused
-    EXPECT_FLOAT_EQ(world->music->getVolume(), 75.0f);
+    EXPECT_NEAR(world->music->getVolume(), 75.0f, volumeTolerance);
     click(playPause);
     EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Status::Playing);
 }
@@ -258,6 +268,7 @@ TEST(WorldWithoutMusic, MissingTrackIsReportedAndEverythingElseWorks) {
     } restore{fs::current_path(), copy};
     fs::current_path(copy);
 
+    playMusicWithoutASoundCard();
     CapturedStdout captured;
     Game* game = new Game();
     const std::string output = captured.text();
