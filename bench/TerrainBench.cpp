@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <SFML/System/Clock.hpp>
 #include <SFML/System/Sleep.hpp>
+#include <SFML/System/Time.hpp>
 
 #include <algorithm>
 #include <chrono>

@@ -6,6 +6,7 @@
 // same, at antialiasing levels 0 and 4, from every kind of pose and in every state.
 #include <GL/glew.h>
 #include <SFML/System/Sleep.hpp>
+#include <SFML/System/Time.hpp>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

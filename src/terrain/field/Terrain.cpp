@@ -1,6 +1,7 @@
 #include "terrain/field/Terrain.hpp"
 
 #include <SFML/System/Sleep.hpp>
+#include <SFML/System/Time.hpp>
 
 #include <iostream>
 
