@@ -237,6 +237,13 @@ inline void createWindow(sf::Window& window, const ScreenMode& mode, const std::
 #endif
 }
 
+// Starts or resumes the stream. A stream that never opened a file stays stopped: SFML 2 refuses to
+// play it (with a message on standard error), while SFML 3 would fail an assertion.
+inline void play(sf::Music& music) {
+    if (music.getChannelCount() == 0) return;
+    music.play();
+}
+
 inline void setLooping(sf::Music& music, bool looping) {
 #if QUILLMOOR_SFML3
     music.setLooping(looping);

@@ -140,7 +140,7 @@ void World::handleCommand(InterfaceComponent* component) {
         if (music->getStatus() == sf::SoundSource::Status::Playing) {
             music->pause();
         } else {
-            music->play();
+            sfmladapter::play(*music);
         }
     }
 }
