@@ -6,12 +6,14 @@
 #include <GL/glew.h>
 #include <SFML/Graphics/Image.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.hpp"
 #include "app/ProgramState.hpp"
+#include "common/SfmlAdapter.hpp"
 
 namespace {
 constexpr double settleTimeout = 300.0;  // seconds
@@ -20,12 +22,12 @@ bool saveFrame(Game& game, const std::string& path) {
     game.drawFrame();
     const unsigned width = static_cast<unsigned>(windowWidth);
     const unsigned height = static_cast<unsigned>(windowHeight);
-    std::vector<sf::Uint8> pixels(static_cast<std::size_t>(width) * height * 4);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                  pixels.data());
     sf::Image image;
-    image.create(width, height, pixels.data());
+    sfmladapter::resizeImage(image, width, height, pixels.data());
     image.flipVertically();  // OpenGL rows start at the bottom
     return image.saveToFile(path);
 }

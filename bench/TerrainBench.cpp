@@ -5,7 +5,7 @@
 #include <GL/glew.h>
 #include <SFML/System/Clock.hpp>
 #include <SFML/System/Sleep.hpp>
-#include <SFML/Window/Context.hpp>
+#include <SFML/System/Time.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/SfmlAdapter.hpp"
 #include "terrain/field/Terrain.hpp"
 #include "terrain/mesh/Block.hpp"
 #include "terrain/mesh/DensityFunction.hpp"
@@ -82,7 +83,8 @@ std::pair<double, long> densityFloor(const Terrain& terrain) {
 }  // namespace
 
 int main() {
-    sf::Context context(sf::ContextSettings(24, 8), 64, 64);
+    const std::unique_ptr<sf::Context> context =
+        sfmladapter::makeContext(sfmladapter::contextSettings(24, 8), 64, 64);
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) {
         std::cout << "no OpenGL: run under an X display\n";

@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 #include <GL/glu.h>
-#include <SFML/Window/Event.hpp>
 #include <SFML/Window/Mouse.hpp>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "app/WindowMode.hpp"
 #include "common/GlCheck.hpp"
 #include "common/GlEntryPoints.hpp"
+#include "common/SfmlAdapter.hpp"
 #include "interface/Interface.hpp"
 #include "interface/InterfaceComponent.hpp"
 #include "interface/TextHelpers.hpp"
@@ -33,7 +33,7 @@ void forwardCommand(InterfaceComponent* component, int, int) {
     gameInstance->world->handleCommand(component);
 }
 
-Game::Game() : windowSettings(24, 8, 0) {
+Game::Game() : windowSettings(sfmladapter::contextSettings(24, 8, 0)) {
     fps = 0.0;
     initOk = true;
     gameInstance = this;
@@ -84,7 +84,7 @@ Game::Game() : windowSettings(24, 8, 0) {
 }
 
 void Game::applySettings(const Settings& settings) {
-    windowSettings.antialiasingLevel = settings.antialiasingLevel;
+    sfmladapter::setAntialiasingLevel(windowSettings, settings.antialiasingLevel);
     fullscreenMode = settings.fullscreen;
     windowWidth = settings.windowedWidth;
     windowHeight = settings.windowedHeight;
@@ -117,11 +117,13 @@ void Game::checkOpenGl() {
 
 void Game::createWindow() {
     const WindowMode mode = chooseWindowMode(fullscreenMode, windowWidth, windowHeight, fullscreenWidth,
-                                             fullscreenHeight, sf::VideoMode::getDesktopMode(),
-                                             sf::VideoMode::getFullscreenModes());
+                                             fullscreenHeight, sfmladapter::desktopMode(),
+                                             sfmladapter::fullscreenModes());
     if (!mode.fallbackNote.empty()) std::cout << mode.fallbackNote << std::flush;
-    const sf::Uint32 style = mode.fullscreen ? sf::Style::Fullscreen : sf::Style::Titlebar | sf::Style::Close;
-    window.create(mode.videoMode, windowTitle, style, windowSettings);
+    sfmladapter::createWindow(window, mode.videoMode, windowTitle,
+                              mode.fullscreen ? sfmladapter::WindowFrame::FullScreen
+                                              : sfmladapter::WindowFrame::Decorated,
+                              windowSettings);
     if (mode.fullscreen) window.setPosition(sf::Vector2i(0, 0));
     if (!window.isOpen()) return;
     windowHeight = static_cast<int>(window.getSize().y);
@@ -189,37 +191,32 @@ void Game::tearDown() {
 }
 
 void Game::handleEvents() {
-    sf::Event event;
-    while (window.pollEvent(event)) {
-        switch (event.type) {
-            case sf::Event::Closed: programRunning = false; break;
-            case sf::Event::Resized:
-                handleResize(static_cast<int>(event.size.width), static_cast<int>(event.size.height));
-                break;
-            case sf::Event::KeyPressed:
-                world->handleKeyPressed(event.key.code, event.key.alt, event.key.control, event.key.shift);
-                if (event.key.code == sf::Keyboard::F12) showFps = !showFps;
-                break;
-            case sf::Event::KeyReleased:
-                world->handleKeyReleased(event.key.code, event.key.alt, event.key.control, event.key.shift);
-                break;
-            case sf::Event::MouseButtonPressed:
-                handleMouseButton(event.mouseButton.button, mousePressAction, event.mouseButton.x,
-                                  event.mouseButton.y);
-                break;
-            case sf::Event::MouseButtonReleased:
-                handleMouseButton(event.mouseButton.button, mouseReleaseAction, event.mouseButton.x,
-                                  event.mouseButton.y);
-                break;
-            case sf::Event::MouseMoved:
-                if (leftButtonHeld || rightButtonHeld) {
-                    handleMouseLook(event.mouseMove.x, event.mouseMove.y);
-                } else {
-                    handleMouseMove(event.mouseMove.x, event.mouseMove.y);
-                }
-                break;
-            default: break;
-        }
+    WindowEvent event;
+    while (sfmladapter::pollEvent(window, event)) handleEvent(event);
+}
+
+void Game::handleEvent(const WindowEvent& event) {
+    using Kind = WindowEvent::Kind;
+    switch (event.kind) {
+        case Kind::Closed: programRunning = false; break;
+        case Kind::Resized: handleResize(event.x, event.y); break;
+        case Kind::KeyPressed:
+            world->handleKeyPressed(event.key, event.alt, event.control, event.shift);
+            if (event.key == Key::F12) showFps = !showFps;
+            break;
+        case Kind::KeyReleased: world->handleKeyReleased(event.key, event.alt, event.control, event.shift); break;
+        case Kind::MouseButtonPressed: handleMouseButton(event.button, mousePressAction, event.x, event.y); break;
+        case Kind::MouseButtonReleased:
+            handleMouseButton(event.button, mouseReleaseAction, event.x, event.y);
+            break;
+        case Kind::MouseMoved:
+            if (leftButtonHeld || rightButtonHeld) {
+                handleMouseLook(event.x, event.y);
+            } else {
+                handleMouseMove(event.x, event.y);
+            }
+            break;
+        case Kind::Other: break;
     }
 }
 

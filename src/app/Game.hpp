@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/DrawingWay.hpp"
+#include "common/WindowEvent.hpp"
 
 class InterfaceComponent;
 class World;
@@ -29,7 +30,8 @@ public:
     void createWindow();
     void initGL();
 
-    void handleEvents();
+    void handleEvents();  // routes every pending window event through handleEvent
+    void handleEvent(const WindowEvent& event);
     void update();
     void render();     // draws one frame and presents it
     void drawFrame();  // draws one frame into the back buffer

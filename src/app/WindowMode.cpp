@@ -3,8 +3,8 @@
 #include <sstream>
 
 namespace {
-bool offered(int width, int height, const std::vector<sf::VideoMode>& modes) {
-    for (const sf::VideoMode& mode : modes) {
+bool offered(int width, int height, const std::vector<ScreenMode>& modes) {
+    for (const ScreenMode& mode : modes) {
         if (static_cast<int>(mode.width) == width && static_cast<int>(mode.height) == height) return true;
     }
     return false;
@@ -16,22 +16,21 @@ bool openableWindowSize(int width, int height) {
 
 WindowMode windowed(int width, int height) {
     WindowMode mode;
-    mode.videoMode = sf::VideoMode(static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                   windowBitsPerPixel);
+    mode.videoMode = ScreenMode{static_cast<unsigned>(width), static_cast<unsigned>(height), windowBitsPerPixel};
     return mode;
 }
 }  // namespace
 
 WindowMode chooseWindowMode(bool fullscreen, int windowedWidth, int windowedHeight, int fullscreenWidth,
-                            int fullscreenHeight, const sf::VideoMode& desktop,
-                            const std::vector<sf::VideoMode>& fullscreenModes) {
+                            int fullscreenHeight, const ScreenMode& desktop,
+                            const std::vector<ScreenMode>& fullscreenModes) {
     std::ostringstream note;
     if (fullscreen) {
         if (fullscreenWidth > 0 && fullscreenHeight > 0 &&
             offered(fullscreenWidth, fullscreenHeight, fullscreenModes)) {
             WindowMode mode;
-            mode.videoMode = sf::VideoMode(static_cast<unsigned>(fullscreenWidth),
-                                           static_cast<unsigned>(fullscreenHeight), windowBitsPerPixel);
+            mode.videoMode = ScreenMode{static_cast<unsigned>(fullscreenWidth),
+                                        static_cast<unsigned>(fullscreenHeight), windowBitsPerPixel};
             mode.fullscreen = true;
             return mode;
         }
@@ -39,7 +38,7 @@ WindowMode chooseWindowMode(bool fullscreen, int windowedWidth, int windowedHeig
              << " is not available; ";
         if (desktop.width > 0 && desktop.height > 0) {
             WindowMode mode;
-            mode.videoMode = sf::VideoMode(desktop.width, desktop.height, windowBitsPerPixel);
+            mode.videoMode = ScreenMode{desktop.width, desktop.height, windowBitsPerPixel};
             mode.fullscreen = true;
             note << "using full screen at " << desktop.width << " by " << desktop.height << ".\n";
             mode.fallbackNote = note.str();

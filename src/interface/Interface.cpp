@@ -19,17 +19,11 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }
 
 // The character a key types into a focused field, or '\0' for a key that types nothing.
-char typedCharacter(sf::Keyboard::Key key, bool shift) {
-    if (key >= sf::Keyboard::A && key <= sf::Keyboard::Z) {
-        return static_cast<char>((shift ? 'A' : 'a') + (key - sf::Keyboard::A));
-    }
-    if (key >= sf::Keyboard::Num0 && key <= sf::Keyboard::Num9) {
-        return static_cast<char>('0' + (key - sf::Keyboard::Num0));
-    }
-    if (key >= sf::Keyboard::Numpad0 && key <= sf::Keyboard::Numpad9) {
-        return static_cast<char>('0' + (key - sf::Keyboard::Numpad0));
-    }
-    if (key == sf::Keyboard::Space) return ' ';
+char typedCharacter(Key key, bool shift) {
+    if (key >= Key::A && key <= Key::Z) return static_cast<char>((shift ? 'A' : 'a') + keyOffset(key, Key::A));
+    if (key >= Key::Num0 && key <= Key::Num9) return static_cast<char>('0' + keyOffset(key, Key::Num0));
+    if (key >= Key::Numpad0 && key <= Key::Numpad9) return static_cast<char>('0' + keyOffset(key, Key::Numpad0));
+    if (key == Key::Space) return ' ';
     return '\0';
 }
 
@@ -300,8 +294,8 @@ bool Interface::onMouseMove(int mouseX, int mouseY) {
 
 bool Interface::onMouseDrag(int, int) { return menuOpen; }
 
-bool Interface::onKeyPressed(sf::Keyboard::Key key, bool, bool, bool shift) {
-    if (key == sf::Keyboard::Escape) {
+bool Interface::onKeyPressed(Key key, bool, bool, bool shift) {
+    if (key == Key::Escape) {
         if (menuOpen) {
             goBack();
         } else {
@@ -310,7 +304,7 @@ bool Interface::onKeyPressed(sf::Keyboard::Key key, bool, bool, bool shift) {
         return menuOpen;
     }
     if (focusedField != nullptr) {
-        if (key == sf::Keyboard::BackSpace) {
+        if (key == Key::Backspace) {
             focusedField->deleteLastCharacter();
         } else {
             const char c = typedCharacter(key, shift);

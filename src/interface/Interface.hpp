@@ -2,13 +2,13 @@
 // The in-window menu: numbered pages of components (one shown while the menu is open), a top row
 // (shown while it is closed), layout from the window size, drawing, event routing, the "SC_"
 // system commands and a callback for every other button activation. Main thread only.
-#include <SFML/Window/Keyboard.hpp>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/DrawingWay.hpp"
+#include "common/Key.hpp"
 #include "interface/Button.hpp"
 #include "interface/InterfaceComponent.hpp"
 #include "interface/TextField.hpp"
@@ -83,7 +83,7 @@ public:
     bool onMouseButton(int button, int action, int mouseX, int mouseY);
     bool onMouseMove(int mouseX, int mouseY);
     bool onMouseDrag(int mouseX, int mouseY);
-    bool onKeyPressed(sf::Keyboard::Key key, bool alt, bool control, bool shift);
+    bool onKeyPressed(Key key, bool alt, bool control, bool shift);
     // Runs a system command or hands the activation to the callback; false for a null component.
     bool dispatchCommand(InterfaceComponent* component, int mouseX, int mouseY);
     // Escape in the open menu: to the parent page, or closes the menu from page 0.

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "common/GlCheck.hpp"
+#include "common/SfmlAdapter.hpp"
 #include "interface/Button.hpp"
 #include "interface/Interface.hpp"
 #include "interface/TextField.hpp"
@@ -109,13 +110,13 @@ void World::setUp() {
 
 void World::setUpMusic() {
     musicVolume = initialMusicVolume;
-    music = new sf::Music();  // SFML 2 chooses the stream's buffer size itself (about one second)
+    music = new sf::Music();  // SFML chooses the stream's buffer size itself (about one second)
     if (!music->openFromFile(musicPath)) {
         std::cout << "Error opening background music!\n" << std::flush;
         return;
     }
     music->setVolume(musicVolume);
-    music->setLoop(true);
+    sfmladapter::setLooping(*music, true);
 }
 
 void World::setMusicVolume(float volume) {
@@ -136,24 +137,24 @@ void World::handleCommand(InterfaceComponent* component) {
         const float lowered = musicVolume - musicVolumeStep;
         setMusicVolume(lowered > 0.0f ? lowered : 0.0f);
     } else if (name == "MUSIC_PLAY_PAUSE") {
-        if (music->getStatus() == sf::SoundSource::Playing) {
+        if (music->getStatus() == sf::SoundSource::Status::Playing) {
             music->pause();
         } else {
-            music->play();
+            sfmladapter::play(*music);
         }
     }
 }
 
-void World::handleKeyPressed(sf::Keyboard::Key code, bool alt, bool control, bool shift) {
+void World::handleKeyPressed(Key code, bool alt, bool control, bool shift) {
     if (interface->onKeyPressed(code, alt, control, shift)) return;
     switch (code) {
-        case sf::Keyboard::W: camera->moveForward = true; break;
-        case sf::Keyboard::S: camera->moveBackward = true; break;
-        case sf::Keyboard::A: camera->strafeLeft = true; break;
-        case sf::Keyboard::D: camera->strafeRight = true; break;
-        case sf::Keyboard::PageUp: lighting->toggleLight2(); break;
-        case sf::Keyboard::PageDown: lighting->toggleLight0(); break;
-        case sf::Keyboard::F4:
+        case Key::W: camera->moveForward = true; break;
+        case Key::S: camera->moveBackward = true; break;
+        case Key::A: camera->strafeLeft = true; break;
+        case Key::D: camera->strafeRight = true; break;
+        case Key::PageUp: lighting->toggleLight2(); break;
+        case Key::PageDown: lighting->toggleLight0(); break;
+        case Key::F4:
             // The block list is still growing on the Terrain thread until the initial build ends.
             if (terrain == nullptr || terrain->initialBuildPending.load(std::memory_order_acquire)) break;
             terrain->setWireframe(terrain->allBlocks.empty() ? true : !terrain->allBlocks.front()->wireframe);
@@ -162,12 +163,12 @@ void World::handleKeyPressed(sf::Keyboard::Key code, bool alt, bool control, boo
     }
 }
 
-void World::handleKeyReleased(sf::Keyboard::Key code, bool, bool, bool) {
+void World::handleKeyReleased(Key code, bool, bool, bool) {
     switch (code) {
-        case sf::Keyboard::W: camera->moveForward = false; break;
-        case sf::Keyboard::S: camera->moveBackward = false; break;
-        case sf::Keyboard::A: camera->strafeLeft = false; break;
-        case sf::Keyboard::D: camera->strafeRight = false; break;
+        case Key::W: camera->moveForward = false; break;
+        case Key::S: camera->moveBackward = false; break;
+        case Key::A: camera->strafeLeft = false; break;
+        case Key::D: camera->strafeRight = false; break;
         default: break;
     }
 }

@@ -3,13 +3,13 @@
 // position the terrain follows; builds the scene once, binds keys to actions, receives the menu's
 // commands and advances camera and terrain once per simulation step. Main thread only.
 #include <SFML/Audio/Music.hpp>
-#include <SFML/Window/Keyboard.hpp>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/DrawingWay.hpp"
+#include "common/Key.hpp"
 #include "terrain/field/ViewFrustum.hpp"
 
 class AtomicPosition;
@@ -35,8 +35,8 @@ public:
     World& operator=(const World&) = delete;
 
     void setUp();
-    void handleKeyPressed(sf::Keyboard::Key code, bool alt, bool control, bool shift);
-    void handleKeyReleased(sf::Keyboard::Key code, bool alt, bool control, bool shift);
+    void handleKeyPressed(Key code, bool alt, bool control, bool shift);
+    void handleKeyReleased(Key code, bool alt, bool control, bool shift);
     void update(double dt);  // dt in seconds
     void drawSky();
     // The sky cube written without blending or fog: the same samples as drawSky gives over any

@@ -8,6 +8,7 @@
 // pose and in every state.
 #include <GL/glew.h>
 #include <SFML/System/Sleep.hpp>
+#include <SFML/System/Time.hpp>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -280,10 +281,10 @@ TEST_P(FrameDrawing, EveryWayChangesNoPixelAndNoStateLeftBehind) {
          }},
         {"menu open",
          [&] {
-             world->handleKeyPressed(sf::Keyboard::Escape, false, false, false);
+             world->handleKeyPressed(Key::Escape, false, false, false);
              world->update(frameTime);  // lays the page out
          },
-         [&] { world->handleKeyPressed(sf::Keyboard::Escape, false, false, false); }},
+         [&] { world->handleKeyPressed(Key::Escape, false, false, false); }},
         {"rebuilt blocks fading in",
          [&] {
              for (size_t n = 0; n < terrain.fineBlocks.size(); n += 3) terrain.fineBlocks[n]->alpha = 0.4;

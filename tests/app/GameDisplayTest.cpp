@@ -126,7 +126,7 @@ TEST_F(GameWindow, RightDragTurnsFromTheCentreSkipsTheWarpAndStopsBehindTheMenu)
     EXPECT_FALSE(game->rightButtonHeld);
     EXPECT_FALSE(world.mouseLook);
 
-    world.handleKeyPressed(sf::Keyboard::Escape, false, false, false);
+    world.handleKeyPressed(Key::Escape, false, false, false);
     ASSERT_TRUE(world.interface->menuOpen);
     const double yawBehindMenu = camera.yaw;
     game->handleMouseButton(rightMouseButton, mousePressAction, 100, 200);
@@ -137,6 +137,66 @@ TEST_F(GameWindow, RightDragTurnsFromTheCentreSkipsTheWarpAndStopsBehindTheMenu)
     game->handleMouseButton(rightMouseButton, mouseReleaseAction, centre.x, centre.y);
     EXPECT_FALSE(game->rightButtonHeld);
     EXPECT_FALSE(world.mouseLook);
+}
+
+// Our window events, built directly, reach the handlers the loop routes them to.
+TEST_F(GameWindow, WindowEventsAreRoutedToTheirHandlers) {
+    World& world = *game->world;
+    Camera& camera = *world.camera;
+    world.update(0.0);  // lays the menu out
+    const auto event = [](WindowEvent::Kind kind) {
+        WindowEvent e;
+        e.kind = kind;
+        return e;
+    };
+    const auto key = [&](WindowEvent::Kind kind, Key code) {
+        WindowEvent e = event(kind);
+        e.key = code;
+        return e;
+    };
+    const auto mouse = [&](WindowEvent::Kind kind, int button, int x, int y) {
+        WindowEvent e = event(kind);
+        e.button = button;
+        e.x = x;
+        e.y = y;
+        return e;
+    };
+    using Kind = WindowEvent::Kind;
+
+    game->handleEvent(key(Kind::KeyPressed, Key::W));
+    EXPECT_TRUE(camera.moveForward);
+    game->handleEvent(key(Kind::KeyReleased, Key::W));
+    EXPECT_FALSE(camera.moveForward);
+    game->handleEvent(key(Kind::KeyPressed, Key::F12));
+    EXPECT_FALSE(game->showFps);
+    game->handleEvent(key(Kind::KeyReleased, Key::F12));
+    EXPECT_FALSE(game->showFps);
+    game->handleEvent(key(Kind::KeyPressed, Key::F12));
+    EXPECT_TRUE(game->showFps);
+
+    // The right button turns the camera while held; the move is measured from the window centre.
+    const double yaw = camera.yaw;
+    game->handleEvent(mouse(Kind::MouseButtonPressed, rightMouseButton, 100, 200));
+    EXPECT_TRUE(game->rightButtonHeld);
+    EXPECT_TRUE(world.mouseLook);
+    game->handleEvent(mouse(Kind::MouseMoved, 0, windowWidth / 2 + 10, windowHeight / 2));
+    EXPECT_DOUBLE_EQ(camera.yaw, yaw + 10 * camera.sensitivity);
+    game->handleEvent(mouse(Kind::MouseButtonReleased, rightMouseButton, 5, 5));
+    EXPECT_FALSE(game->rightButtonHeld);
+    EXPECT_FALSE(world.mouseLook);
+
+    programRunning = true;
+    game->handleEvent(event(Kind::Other));
+    EXPECT_TRUE(programRunning);
+    WindowEvent resized = event(Kind::Resized);
+    resized.x = 640;
+    resized.y = 480;
+    game->handleEvent(resized);
+    EXPECT_EQ(windowWidth, 640);
+    EXPECT_EQ(windowHeight, 480);
+    EXPECT_DOUBLE_EQ(camera.aspect, 640.0 / 480.0);
+    game->handleEvent(event(Kind::Closed));
+    EXPECT_FALSE(programRunning);
 }
 
 TEST(GameFrameRate, TextIsWrittenAsAStreamWritesADouble) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const sf::VideoMode desktop(1280, 1024, 24);
-const std::vector<sf::VideoMode> offeredModes = {sf::VideoMode(1280, 1024, 24), sf::VideoMode(800, 600, 24)};
+const ScreenMode desktop{1280, 1024, 24};
+const std::vector<ScreenMode> offeredModes = {{1280, 1024, 24}, {800, 600, 24}};
 
 struct ModeCase {
     const char* name;
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowMode, FullscreenWithNoDesktopSizeFallsBackToAWindow) {
-    const WindowMode mode = chooseWindowMode(true, 1024, 768, 0, 0, sf::VideoMode(0, 0, 0), {});
+    const WindowMode mode = chooseWindowMode(true, 1024, 768, 0, 0, ScreenMode{0, 0, 0}, {});
     EXPECT_FALSE(mode.fullscreen);
     EXPECT_EQ(mode.videoMode.width, 800u);
     EXPECT_EQ(mode.videoMode.height, 600u);

@@ -2,12 +2,12 @@
 
 #include <GL/glew.h>
 #include <algorithm>
-#include <SFML/Window/Window.hpp>
 #include <memory>
 #include <vector>
 
 #include "app/ProgramState.hpp"
 #include "common/GlCheck.hpp"
+#include "common/SfmlAdapter.hpp"
 #include "interface/MenuFixture.hpp"
 #include "support/TestSupport.hpp"
 
@@ -23,8 +23,9 @@ protected:
     void SetUp() override {
         ensureGlContext();
         useProgramFontSizes();
-        window = std::make_unique<sf::Window>(sf::VideoMode(800, 600), "menu drawing", sf::Style::None,
-                                              sf::ContextSettings(24, 8));
+        window = std::make_unique<sf::Window>();
+        sfmladapter::createWindow(*window, ScreenMode{800, 600, 32}, "menu drawing", sfmladapter::WindowFrame::Bare,
+                                  sfmladapter::contextSettings(24, 8));
         ASSERT_TRUE(window->setActive(true));
         windowWidth = 800;
         windowHeight = 600;
@@ -45,7 +46,7 @@ protected:
     }
 
     void TearDown() override {
-        if (window) window->setActive(false);
+        if (window) static_cast<void>(window->setActive(false));
     }
 
     // Clears to the frame's green, draws the interface and reads the picture back.

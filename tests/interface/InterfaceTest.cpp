@@ -342,7 +342,7 @@ TEST_F(InterfaceTest, ReturnClosesTheMenuAndExitEndsTheProgram) {
 
 TEST_F(InterfaceTest, EscapeOpensGoesBackAndCloses) {
     menu().backgroundColour = Colour{1.0, 1.0, 1.0};
-    EXPECT_TRUE(menu().onKeyPressed(sf::Keyboard::Escape, false, false, false));
+    EXPECT_TRUE(menu().onKeyPressed(Key::Escape, false, false, false));
     EXPECT_TRUE(menu().menuOpen);
     EXPECT_EQ(menu().currentPage, 0);
     EXPECT_LE(menu().backgroundColour.red, 99.0 / 255.0);  // a fresh starting colour
@@ -352,18 +352,18 @@ TEST_F(InterfaceTest, EscapeOpensGoesBackAndCloses) {
     click(entry(0, 1));
     click(entry(1, 1));
     ASSERT_EQ(menu().currentPage, 2);
-    EXPECT_TRUE(menu().onKeyPressed(sf::Keyboard::Escape, false, false, false));
+    EXPECT_TRUE(menu().onKeyPressed(Key::Escape, false, false, false));
     EXPECT_EQ(menu().currentPage, 1);
-    EXPECT_TRUE(menu().onKeyPressed(sf::Keyboard::Escape, false, false, false));
+    EXPECT_TRUE(menu().onKeyPressed(Key::Escape, false, false, false));
     EXPECT_EQ(menu().currentPage, 0);
-    EXPECT_FALSE(menu().onKeyPressed(sf::Keyboard::Escape, false, false, false));
+    EXPECT_FALSE(menu().onKeyPressed(Key::Escape, false, false, false));
     EXPECT_FALSE(menu().menuOpen);
     EXPECT_EQ(menu().currentPage, 0);
 
     // Other keys leave the menu as it is and report it.
-    EXPECT_FALSE(menu().onKeyPressed(sf::Keyboard::W, false, false, false));
+    EXPECT_FALSE(menu().onKeyPressed(Key::W, false, false, false));
     menu().openMenu();
-    EXPECT_TRUE(menu().onKeyPressed(sf::Keyboard::W, false, false, false));
+    EXPECT_TRUE(menu().onKeyPressed(Key::W, false, false, false));
 }
 
 TEST_F(InterfaceTest, FocusedFieldTakesTypedKeys) {
@@ -375,29 +375,28 @@ TEST_F(InterfaceTest, FocusedFieldTakesTypedKeys) {
     ASSERT_EQ(menu().focusedField, about);
     EXPECT_TRUE(about->focused);
 
-    struct Key {
-        sf::Keyboard::Key key;
+    struct Press {
+        Key key;
         bool shift;
     };
-    const Key keys[] = {{sf::Keyboard::A, true},      {sf::Keyboard::A, false},   {sf::Keyboard::Z, false},
-                        {sf::Keyboard::Numpad9, false}, {sf::Keyboard::Num3, true}, {sf::Keyboard::Space, false},
-                        {sf::Keyboard::F1, false},     {sf::Keyboard::Comma, false}, {sf::Keyboard::Q, false},
-                        {sf::Keyboard::BackSpace, false}};
-    for (const Key& k : keys) EXPECT_TRUE(menu().onKeyPressed(k.key, false, false, k.shift));
+    const Press keys[] = {{Key::A, true},     {Key::A, false},    {Key::Z, false},     {Key::Numpad9, false},
+                          {Key::Num3, true},  {Key::Space, false}, {Key::F1, false},    {Key::Comma, false},
+                          {Key::Q, false},    {Key::Backspace, false}};
+    for (const Press& k : keys) EXPECT_TRUE(menu().onKeyPressed(k.key, false, false, k.shift));
     EXPECT_EQ(about->getText(), original + "Aaz93 ");
 
     // Escape leaves the focus alone; typing still reaches the field once the menu is closed.
-    menu().onKeyPressed(sf::Keyboard::Escape, false, false, false);
-    menu().onKeyPressed(sf::Keyboard::Escape, false, false, false);
+    menu().onKeyPressed(Key::Escape, false, false, false);
+    menu().onKeyPressed(Key::Escape, false, false, false);
     ASSERT_FALSE(menu().menuOpen);
     EXPECT_EQ(menu().focusedField, about);
-    EXPECT_FALSE(menu().onKeyPressed(sf::Keyboard::B, false, true, false));
+    EXPECT_FALSE(menu().onKeyPressed(Key::B, false, true, false));
     EXPECT_EQ(about->getText(), original + "Aaz93 b");
 
     // A press that nothing takes clears the focus.
     menu().onMouseButton(leftMouseButton, mousePressAction, 5, 5);
     EXPECT_EQ(menu().focusedField, nullptr);
-    menu().onKeyPressed(sf::Keyboard::C, false, false, false);
+    menu().onKeyPressed(Key::C, false, false, false);
     EXPECT_EQ(about->getText(), original + "Aaz93 b");
 }
 
@@ -407,7 +406,7 @@ TEST_F(InterfaceTest, ReadOnlyFieldNeverTakesTheFocusAndAButtonClearsIt) {
     TextField* author = world.author.get();
     EXPECT_TRUE(menu().onMouseButton(leftMouseButton, mousePressAction, author->x + 50, author->y + 100));
     EXPECT_EQ(menu().focusedField, nullptr);
-    menu().onKeyPressed(sf::Keyboard::X, false, false, false);
+    menu().onKeyPressed(Key::X, false, false, false);
     EXPECT_EQ(author->getText().back(), '.');
 
     menu().currentPage = 1;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
-#include <SFML/Window/Window.hpp>
 #include <algorithm>
 #include <vector>
 
 #include "common/GlCheck.hpp"
+#include "common/SfmlAdapter.hpp"
 #include "interface/TextHelpers.hpp"
 #include "support/TestSupport.hpp"
 
@@ -45,7 +45,9 @@ Ink readWhiteInk() {
 TEST(TextHelpersDisplayTest, TextIsPlacedInWindowPixelsIndependentOfTheMatrices) {
     ensureGlContext();
     useProgramFontSizes();
-    sf::Window window(sf::VideoMode(side, side), "text drawing", sf::Style::None, sf::ContextSettings(24, 8));
+    sf::Window window;
+    sfmladapter::createWindow(window, ScreenMode{side, side, 32}, "text drawing", sfmladapter::WindowFrame::Bare,
+                              sfmladapter::contextSettings(24, 8));
     ASSERT_TRUE(window.setActive(true));
     GL_CHECK(glViewport(0, 0, side, side));
     GL_CHECK(glMatrixMode(GL_PROJECTION));
@@ -70,5 +72,5 @@ TEST(TextHelpersDisplayTest, TextIsPlacedInWindowPixelsIndependentOfTheMatrices)
     EXPECT_GE(ink.left, 10);
     EXPECT_LE(ink.left, 13);  // the first glyph's left bearing
     EXPECT_NEAR(ink.top - ink.bottom + 1, measureText("H").height, 1);
-    window.setActive(false);
+    static_cast<void>(window.setActive(false));
 }

@@ -1,17 +1,17 @@
 #include "support/TestSupport.hpp"
 
 #include <GL/glew.h>
-#include <SFML/Window/Context.hpp>
 #include <gtest/gtest.h>
 
 #include "app/ProgramState.hpp"
+#include "common/SfmlAdapter.hpp"
 
 void ensureGlContext() {
     static sf::Context* context = nullptr;
     static bool glewReady = false;
     if (context == nullptr) {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "display tests need an X display (run under Xvfb)";
-        context = new sf::Context(sf::ContextSettings(24, 8), 64, 64);
+        context = sfmladapter::makeContext(sfmladapter::contextSettings(24, 8), 64, 64).release();
         glewExperimental = GL_TRUE;
         glewReady = glewInit() == GLEW_OK;
     }

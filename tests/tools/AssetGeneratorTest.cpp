@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -105,7 +106,7 @@ TEST(MainMusic, PcmIsScaledToThePeakLevelAndSilenceStaysSilent) {
     LoopBuffer buffer(4);
     buffer.left = {0.0f, 0.5f, -2.0f, 1.0f};
     buffer.right = {0.25f, 0.0f, 0.0f, -1.0f};
-    std::vector<sf::Int16> pcm = toPcm(buffer, 0.5);
+    std::vector<std::int16_t> pcm = toPcm(buffer, 0.5);
     ASSERT_EQ(pcm.size(), 8u);
     EXPECT_EQ(pcm[4], -16384);  // the loudest sample, left channel of frame 2
     EXPECT_EQ(pcm[6], 8192);
@@ -114,5 +115,5 @@ TEST(MainMusic, PcmIsScaledToThePeakLevelAndSilenceStaysSilent) {
     EXPECT_EQ(pcm[7], -8192);
 
     LoopBuffer silent(5);
-    for (sf::Int16 s : toPcm(silent, 0.7)) EXPECT_EQ(s, 0);
+    for (std::int16_t s : toPcm(silent, 0.7)) EXPECT_EQ(s, 0);
 }

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "common/SfmlAdapter.hpp"
 
 namespace {
 
@@ -28,8 +31,8 @@ double lineDifference(const sf::Image& image, unsigned a, unsigned b, bool rows)
     unsigned length = rows ? size.x : size.y;
     double sum = 0.0;
     for (unsigned i = 0; i < length; ++i) {
-        sf::Color p = rows ? image.getPixel(i, a) : image.getPixel(a, i);
-        sf::Color q = rows ? image.getPixel(i, b) : image.getPixel(b, i);
+        sf::Color p = rows ? sfmladapter::pixel(image, i, a) : sfmladapter::pixel(image, a, i);
+        sf::Color q = rows ? sfmladapter::pixel(image, i, b) : sfmladapter::pixel(image, b, i);
         sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
     }
     return sum / (3.0 * length);
@@ -70,7 +73,7 @@ MeanColour meanColour(const sf::Image& image) {
     sf::Vector2u size = image.getSize();
     for (unsigned y = 0; y < size.y; ++y) {
         for (unsigned x = 0; x < size.x; ++x) {
-            sf::Color c = image.getPixel(x, y);
+            sf::Color c = sfmladapter::pixel(image, x, y);
             mean.r += c.r;
             mean.g += c.g;
             mean.b += c.b;
@@ -147,7 +150,7 @@ protected:
         channels = file.getChannelCount();
     }
     sf::InputSoundFile file;
-    std::vector<sf::Int16> samples;
+    std::vector<std::int16_t> samples;
     unsigned channels = 0;
 };
 
@@ -160,14 +163,14 @@ TEST_F(GeneratedMusic, IsALoudEnoughStereoLoopOfWholeBarsAndAtLeastThirtySeconds
     EXPECT_EQ(musicLoopFrames() % (musicFramesPerBeat() * musicBeatsPerBar), 0u);
 
     double sumSquares = 0.0;
-    for (sf::Int16 s : samples) sumSquares += double(s) * s;
+    for (std::int16_t s : samples) sumSquares += double(s) * s;
     double rms = std::sqrt(sumSquares / samples.size());
     EXPECT_GT(rms, 0.05 * 32767);  // not silent
 }
 
 TEST_F(GeneratedMusic, NeverClips) {
     int peak = 0;
-    for (sf::Int16 s : samples) peak = std::max(peak, std::abs(int(s)));
+    for (std::int16_t s : samples) peak = std::max(peak, std::abs(int(s)));
     EXPECT_LT(peak, 32000);
     EXPECT_GT(peak, 8000);
 }

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "app/Game.hpp"
 #include "app/ProgramState.hpp"
+#include "common/SfmlAdapter.hpp"
 #include "interface/Button.hpp"
 #include "interface/Interface.hpp"
 #include "interface/TextField.hpp"
@@ -22,10 +24,19 @@
 #include "world/Lighting.hpp"
 
 namespace {
+// The music plays to no sound card here. SFML 2 plays through OpenAL, which needs its null driver
+// chosen (ALSOFT_DRIVERS, also set by the test runner); SFML 3 plays through miniaudio, which
+// falls back to a null device by itself and ignores the variable. Either way the checks below
+// read what the program asked for: the status SFML reports after our play and pause calls, and the
+// volume we set, which a backend may store in its own units (hence the tolerance).
+void playMusicWithoutASoundCard() { setenv("ALSOFT_DRIVERS", "null", 0); }
+constexpr float volumeTolerance = 0.001f;  // percent
+
 // The real Game in the run directory (one per test process); the World under test is its World.
 class WorldInGame : public ::testing::Test {
 protected:
     void SetUp() override {
+        playMusicWithoutASoundCard();
         CapturedStdout captured;
         game = new Game();
         startOutput = captured.text();
@@ -37,8 +48,8 @@ protected:
         if (world != nullptr) world->shutDown();
     }
 
-    void press(sf::Keyboard::Key key) { world->handleKeyPressed(key, false, false, false); }
-    void release(sf::Keyboard::Key key) { world->handleKeyReleased(key, false, false, false); }
+    void press(Key key) { world->handleKeyPressed(key, false, false, false); }
+    void release(Key key) { world->handleKeyReleased(key, false, false, false); }
 
     // A left click through the Game's mouse handling, at the centre of a component.
     void click(InterfaceComponent* component) {
@@ -94,9 +105,9 @@ TEST_F(WorldInGame, SetUpBuildsPosePagesTopRowMusicAndFog) {
     EXPECT_TRUE(menu.commandCallbackEnabled);
 
     EXPECT_EQ(world->musicVolume, 80.0f);
-    EXPECT_FLOAT_EQ(world->music->getVolume(), 80.0f);
-    EXPECT_TRUE(world->music->getLoop());
-    EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Stopped);
+    EXPECT_NEAR(world->music->getVolume(), 80.0f, volumeTolerance);
+    EXPECT_TRUE(sfmladapter::isLooping(*world->music));
+    EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Status::Stopped);
 
     GLint fogMode = 0;
     GLfloat fogStart = 0, fogEnd = 0, fogColour[4] = {};
@@ -115,13 +126,13 @@ TEST_F(WorldInGame, SetUpBuildsPosePagesTopRowMusicAndFog) {
 TEST_F(WorldInGame, KeyTableMovesTheCameraAndSwitchesTheLights) {
     Camera& camera = *world->camera;
     struct KeyFlag {
-        sf::Keyboard::Key key;
+        Key key;
         bool Camera::*flag;
     };
-    for (const KeyFlag& entry : {KeyFlag{sf::Keyboard::W, &Camera::moveForward},
-                                 KeyFlag{sf::Keyboard::S, &Camera::moveBackward},
-                                 KeyFlag{sf::Keyboard::A, &Camera::strafeLeft},
-                                 KeyFlag{sf::Keyboard::D, &Camera::strafeRight}}) {
+    for (const KeyFlag& entry : {KeyFlag{Key::W, &Camera::moveForward},
+                                 KeyFlag{Key::S, &Camera::moveBackward},
+                                 KeyFlag{Key::A, &Camera::strafeLeft},
+                                 KeyFlag{Key::D, &Camera::strafeRight}}) {
         world->handleKeyPressed(entry.key, false, false, true);  // shift makes no difference
         EXPECT_TRUE(camera.*entry.flag);
         release(entry.key);
@@ -131,10 +142,10 @@ TEST_F(WorldInGame, KeyTableMovesTheCameraAndSwitchesTheLights) {
     // Only light 0 at start; Page Up adds light 2, Page Down then leaves light 2 alone.
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
     EXPECT_FALSE(glIsEnabled(GL_LIGHT2));
-    press(sf::Keyboard::PageUp);
+    press(Key::PageUp);
     EXPECT_TRUE(world->lighting->light2On);
     EXPECT_TRUE(glIsEnabled(GL_LIGHT2));
-    press(sf::Keyboard::PageDown);
+    press(Key::PageDown);
     EXPECT_FALSE(world->lighting->light0On);
     EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT2));
@@ -142,18 +153,18 @@ TEST_F(WorldInGame, KeyTableMovesTheCameraAndSwitchesTheLights) {
 
 TEST_F(WorldInGame, OpenMenuSwallowsKeysAndPausesTheWorldButReleasesStillClear) {
     Camera& camera = *world->camera;
-    press(sf::Keyboard::W);
-    press(sf::Keyboard::Escape);
+    press(Key::W);
+    press(Key::Escape);
     ASSERT_TRUE(world->interface->menuOpen);
     const Imath::V3d before = camera.position;
     world->update(0.5);
     EXPECT_EQ(camera.position, before);
 
-    press(sf::Keyboard::PageDown);
+    press(Key::PageDown);
     EXPECT_TRUE(world->lighting->light0On);
-    press(sf::Keyboard::A);
+    press(Key::A);
     EXPECT_FALSE(camera.strafeLeft);
-    release(sf::Keyboard::W);
+    release(Key::W);
     EXPECT_FALSE(camera.moveForward);
 }
 
@@ -169,14 +180,14 @@ TEST_F(WorldInGame, UpdateStoresTheClampedPositionForTheTerrain) {
 }
 
 TEST_F(WorldInGame, WireframeKeyWaitsForTheInitialBuildThenSwitchesEveryBlock) {
-    press(sf::Keyboard::F4);  // during the build: ignored, nothing raced
+    press(Key::F4);  // during the build: ignored, nothing raced
     ASSERT_TRUE(waitForInitialBuild());
     const std::vector<Block*>& blocks = world->terrain->allBlocks;
     ASSERT_EQ(blocks.size(), 593u);
     EXPECT_FALSE(blocks.front()->wireframe);
-    press(sf::Keyboard::F4);
+    press(Key::F4);
     for (const Block* block : blocks) EXPECT_TRUE(block->wireframe);
-    press(sf::Keyboard::F4);
+    press(Key::F4);
     for (const Block* block : blocks) EXPECT_FALSE(block->wireframe);
 }
 
@@ -216,26 +227,26 @@ TEST_F(WorldInGame, MusicButtonsStepTheVolumeByFiveWithinTheLimits) {
     EXPECT_EQ(world->musicVolume, 85.0f);
     for (int i = 0; i < 4; ++i) click(up);
     EXPECT_EQ(world->musicVolume, 100.0f);
-    EXPECT_FLOAT_EQ(world->music->getVolume(), 100.0f);
+    EXPECT_NEAR(world->music->getVolume(), 100.0f, volumeTolerance);
 
     for (int i = 0; i < 20; ++i) click(down);
     EXPECT_EQ(world->musicVolume, 0.0f);
     click(down);
     EXPECT_EQ(world->musicVolume, 0.0f);
-    EXPECT_FLOAT_EQ(world->music->getVolume(), 0.0f);
+    EXPECT_NEAR(world->music->getVolume(), 0.0f, volumeTolerance);
 }
 
 TEST_F(WorldInGame, PlayPauseTogglesTheStream) {
     InterfaceComponent* playPause = topRowButton("MUSIC_PLAY_PAUSE");
     ASSERT_NE(playPause, nullptr);
     click(playPause);
-    EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Playing);
+    EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Status::Playing);
     click(playPause);
-    EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Paused);
+    EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Status::Paused);
     click(topRowButton("MUSIC_VOLUME_DN"));  // takes effect while paused
-    EXPECT_FLOAT_EQ(world->music->getVolume(), 75.0f);
+    EXPECT_NEAR(world->music->getVolume(), 75.0f, volumeTolerance);
     click(playPause);
-    EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Playing);
+    EXPECT_EQ(world->music->getStatus(), sf::SoundSource::Status::Playing);
 }
 
 // Starts in a copy of the run directory without the music track.
@@ -257,6 +268,7 @@ TEST(WorldWithoutMusic, MissingTrackIsReportedAndEverythingElseWorks) {
     } restore{fs::current_path(), copy};
     fs::current_path(copy);
 
+    playMusicWithoutASoundCard();
     CapturedStdout captured;
     Game* game = new Game();
     const std::string output = captured.text();
@@ -268,7 +280,7 @@ TEST(WorldWithoutMusic, MissingTrackIsReportedAndEverythingElseWorks) {
     world->handleCommand(playPause);  // idle state: ignored
     static_cast<Button*>(playPause)->pressState = mousePressAction;
     world->handleCommand(playPause);  // plays nothing, breaks nothing
-    EXPECT_NE(world->music->getStatus(), sf::SoundSource::Playing);
+    EXPECT_NE(world->music->getStatus(), sf::SoundSource::Status::Playing);
     world->camera->moveForward = true;
     world->update(0.1);
     world->shutDown();

@@ -1,14 +1,15 @@
 #include "ColourRamp.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 ColourRamp::ColourRamp(std::vector<Stop> stops) : stops(std::move(stops)) {}
 
 namespace {
 
-sf::Uint8 lerpChannel(sf::Uint8 from, sf::Uint8 to, double t) {
-    return static_cast<sf::Uint8>(std::lround(from + (to - from) * t));
+std::uint8_t lerpChannel(std::uint8_t from, std::uint8_t to, double t) {
+    return static_cast<std::uint8_t>(std::lround(from + (to - from) * t));
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <SFML/Audio/OutputSoundFile.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+
+#include "common/SfmlAdapter.hpp"
 
 const char* const musicPath = "resources/music/mainmusic.ogg";
 
@@ -117,14 +120,14 @@ LoopBuffer composeMainMusic() {
     return buffer;
 }
 
-std::vector<sf::Int16> toPcm(const LoopBuffer& buffer, double peakLevel) {
-    std::vector<sf::Int16> samples(buffer.frameCount() * 2, 0);
+std::vector<std::int16_t> toPcm(const LoopBuffer& buffer, double peakLevel) {
+    std::vector<std::int16_t> samples(buffer.frameCount() * 2, 0);
     float peak = buffer.peak();
     if (peak <= 0.0f) return samples;
     double scale = peakLevel * 32767.0 / peak;
     for (std::size_t i = 0; i < buffer.frameCount(); ++i) {
-        samples[2 * i] = static_cast<sf::Int16>(std::lround(buffer.left[i] * scale));
-        samples[2 * i + 1] = static_cast<sf::Int16>(std::lround(buffer.right[i] * scale));
+        samples[2 * i] = static_cast<std::int16_t>(std::lround(buffer.left[i] * scale));
+        samples[2 * i + 1] = static_cast<std::int16_t>(std::lround(buffer.right[i] * scale));
     }
     return samples;
 }
@@ -138,9 +141,9 @@ bool writeMainMusic(const std::string& outputRoot) {
                   << error.message() << "\n";
         return false;
     }
-    std::vector<sf::Int16> samples = toPcm(composeMainMusic(), musicPeakLevel);
+    std::vector<std::int16_t> samples = toPcm(composeMainMusic(), musicPeakLevel);
     sf::OutputSoundFile file;
-    if (!file.openFromFile(path.string(), synthSampleRate, 2)) {
+    if (!sfmladapter::openForWriting(file, path.string(), synthSampleRate, 2)) {
         std::cout << "Cannot write music file " << path.string() << "\n";
         return false;
     }

@@ -4,9 +4,8 @@
 // Used by the asset generator (single-threaded).
 #include "LoopBuffer.hpp"
 
-#include <SFML/Config.hpp>
-
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,7 @@ LoopBuffer composeMainMusic();
 
 // Interleaved 16-bit stereo samples, scaled so that the loudest sample is peakLevel of full scale.
 // All zeros for a silent buffer.
-std::vector<sf::Int16> toPcm(const LoopBuffer& buffer, double peakLevel);
+std::vector<std::int16_t> toPcm(const LoopBuffer& buffer, double peakLevel);
 
 // Composes the loop and writes it below outputRoot, creating the directories. On failure prints
 // one line naming the file and returns false.

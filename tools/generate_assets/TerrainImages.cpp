@@ -10,6 +10,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "common/SfmlAdapter.hpp"
+
 const char* const terrainImageDirectory = "Resources/Textures/Terrain/";
 
 namespace {
@@ -30,8 +32,8 @@ double smoothStep(double edge0, double edge1, double v) {
     return t * t * (3.0 - 2.0 * t);
 }
 
-sf::Uint8 channel(double v) {
-    return static_cast<sf::Uint8>(std::lround(std::min(255.0, std::max(0.0, v))));
+std::uint8_t channel(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::min(255.0, std::max(0.0, v))));
 }
 
 sf::Color scale(sf::Color c, double factor) {
@@ -135,11 +137,11 @@ sf::Image paintTerrainImage(TerrainLayer layer, unsigned size) {
     case TerrainLayer::Dirt: pixel = dirtPixel; break;
     }
     sf::Image image;
-    image.create(size, size, sf::Color::Black);
+    sfmladapter::resizeImage(image, size, size, sf::Color::Black);
     for (unsigned y = 0; y < size; ++y) {
         for (unsigned x = 0; x < size; ++x) {
             // Column `size` would repeat column 0, so the last column leads into the first.
-            image.setPixel(x, y, pixel(double(x) / size, double(y) / size));
+            sfmladapter::setPixel(image, x, y, pixel(double(x) / size, double(y) / size));
         }
     }
     return image;

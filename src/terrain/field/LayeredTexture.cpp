@@ -10,9 +10,10 @@
 ImagePixels loadImagePixels(const std::string& path) {
     ImagePixels result;
     sf::Image image;
-    image.loadFromFile(path);
+    // A file that cannot be read leaves the image empty; SFML says why on standard error.
+    const bool loaded = image.loadFromFile(path);
     const sf::Vector2u size = image.getSize();
-    if (size.x != 0 && size.y != 0) {
+    if (loaded && size.x != 0 && size.y != 0) {
         result.width = size.x;
         result.height = size.y;
         const std::uint8_t* source = image.getPixelsPtr();

@@ -1,6 +1,7 @@
 #include "terrain/field/Terrain.hpp"
 
 #include <SFML/System/Sleep.hpp>
+#include <SFML/System/Time.hpp>
 
 #include <iostream>
 
@@ -15,7 +16,7 @@
 const char* const terrainTextureDirectory = "./Resources/Textures/Terrain/";
 const char* const terrainTextureFiles[4] = {"snow.jpg", "rock.jpg", "grass.jpg", "dirt.jpg"};
 
-Terrain::Terrain(const AtomicPosition* followed) : thread(&Terrain::run, this) {
+Terrain::Terrain(const AtomicPosition* followed) : thread([this] { run(); }) {
     if (followed == nullptr) {
         std::cout << "Error: Cannot initialize terrain with a NULL pointer.\n";
         return;

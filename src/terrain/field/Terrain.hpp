@@ -6,13 +6,13 @@
 // time, relaunching one block thread at a time. Hand-offs go through the atomics below.
 #include <GL/glew.h>
 #include <Imath/ImathVec.h>
-#include <SFML/System/Thread.hpp>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
 #include "common/DrawingWay.hpp"
+#include "common/WorkerThread.hpp"
 #include "terrain/field/AtomicPosition.hpp"
 #include "terrain/field/BlockOcclusion.hpp"
 #include "terrain/field/RingGeometry.hpp"
@@ -133,5 +133,5 @@ private:
 
     // Set (release) by shutdown; read (acquire) by the Terrain thread between blocks and in waits.
     std::atomic<bool> stopRequested{false};
-    sf::Thread thread;
+    WorkerThread thread;
 };

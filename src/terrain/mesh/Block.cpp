@@ -28,7 +28,7 @@ Block::Block(const DensityFunction* density, GLuint vertexBuffer, GLuint indexBu
       density(density),
       resolution(resolution > 0 ? resolution : defaultResolution),
       densityOffset(densityOffset),
-      thread(&Block::run, this) {
+      thread([this] { run(); }) {
     drawnBox = MeshBox{minX, maxX, minY, maxY, minZ, maxZ, this->resolution};
     configureTextureNoise(textureNoise);
     if (density == nullptr) {

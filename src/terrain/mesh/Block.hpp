@@ -5,11 +5,11 @@
 // Hand-off: run writes the staging arrays and counts, then sets needsUpload (release); the main
 // thread reads them only after seeing needsUpload (acquire) and clears it when it has released them.
 #include <GL/glew.h>
-#include <SFML/System/Thread.hpp>
 #include <libnoise/noise.h>
 
 #include <atomic>
 
+#include "common/WorkerThread.hpp"
 #include "terrain/mesh/MarchingCubes.hpp"
 #include "terrain/mesh/MeshTypes.hpp"
 
@@ -63,5 +63,5 @@ public:
     int cellX = 0, cellY = 0, cellZ = 0;   // kept for the Terrain; the Block never reads them
 
 private:
-    sf::Thread thread;
+    WorkerThread thread;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/SfmlAdapter.hpp"
 #include "support/TestSupport.hpp"
 #include "terrain/field/TextureImages.hpp"
 
@@ -10,8 +11,8 @@ namespace {
 TEST(LoadImagePixelsTest, GivesTheSizeAndTheRgbaPixelsTopRowFirst) {
     TextureImages images;
     sf::Image image;
-    image.create(3, 2, sf::Color(10, 20, 30));
-    image.setPixel(0, 0, sf::Color(200, 100, 50, 255));  // top-left
+    sfmladapter::resizeImage(image, 3, 2, sf::Color(10, 20, 30));
+    sfmladapter::setPixel(image, 0, 0, sf::Color(200, 100, 50, 255));  // top-left
     const std::string path = images.missing("marked.png");  // lossless, so exact bytes can be compared
     ASSERT_TRUE(image.saveToFile(path));
 

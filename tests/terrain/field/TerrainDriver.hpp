@@ -3,6 +3,7 @@
 // short sleeps so the Terrain thread and the block threads make progress, and checks on the rings.
 #include <SFML/System/Clock.hpp>
 #include <SFML/System/Sleep.hpp>
+#include <SFML/System/Time.hpp>
 #include <gtest/gtest.h>
 
 #include <set>

@@ -2,11 +2,14 @@
 // Small solid-colour JPEG images written into a fresh temporary directory for the texture tests,
 // removed with the fixture.
 #include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "common/SfmlAdapter.hpp"
 
 class TextureImages {
 public:
@@ -26,9 +29,9 @@ public:
     // Writes a width x height image of one colour and returns its path.
     std::string write(const std::string& name, unsigned width, unsigned height, sf::Color colour) const {
         sf::Image image;
-        image.create(width, height, colour);
+        sfmladapter::resizeImage(image, width, height, colour);
         const std::string path = (directory / name).string();
-        image.saveToFile(path);
+        if (!image.saveToFile(path)) ADD_FAILURE() << "cannot write " << path;
         return path;
     }
 
