@@ -10,9 +10,17 @@ fi
 xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }' EXIT
 
+# X servers also listen on abstract sockets, which every root file system on this machine shares
+# (scripts/debian-root.sh): a number held there belongs to another server even without a lock file
+# in this /tmp.
+in_use() {
+  [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
+    grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
 started=""
 for number in $(seq 90 140); do
-  [ -e "/tmp/.X$number-lock" ] && continue
+  in_use "$number" && continue
   Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
