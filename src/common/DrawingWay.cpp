@@ -53,29 +53,31 @@ const char* drawingKindName(DrawingKind kind) {
     }
 }
 
-DrawingWay DrawingWay::decide(DrawingKind wanted, const DriverFacts& facts) {
+DrawingWay DrawingWay::decide(DrawingKind wanted, const DriverFacts& facts, HiddenBlockCounts counts) {
     DrawingWay way;
-    way.kind = wanted;
-    way.samples = facts.samples;
-    way.stencilValueMask = facts.stencilValueMask;
+    Decisions& d = way.decisions;
+    d.kind = wanted;
+    d.samples = facts.samples;
+    d.stencilValueMask = facts.stencilValueMask;
     if (wanted == DrawingKind::reference) return way;
     const bool multisampled = facts.samples > 1;
-    way.skyUnblended = true;
-    way.cullOutsideView = true;
-    way.opaqueTerrainUnblended = true;
-    way.topRowInLayers = true;
+    d.skyUnblended = true;
+    d.cullOutsideView = true;
+    d.opaqueTerrainUnblended = true;
+    d.topRowInLayers = true;
     if (wanted == DrawingKind::gpu) return way;
-    way.clearColourInsideView = false;
-    way.lateDepthTest = multisampled;
+    d.clearColourInsideView = false;
+    d.lateDepthTest = multisampled;
     // Without multisampling a hidden fragment is rejected before it is shaded, so hidden blocks cost
     // little and testing them would cost more than leaving them out saves. Without queries there
     // is nothing to test with.
-    way.testHiddenBlocks = multisampled && facts.queries;
+    d.testHiddenBlocks = multisampled && facts.queries;
     // Where the driver offers it, the driver uses the counts (conditional rendering) and the program
     // never waits for them. Measured on llvmpipe it is as fast as reading them back (it waits inside
     // the driver for the same rasterisation); the benchmark compares both.
-    way.conditionalRendering = way.testHiddenBlocks && facts.conditionalRendering;
-    way.conditionalRenderingNv = facts.conditionalRenderingNv;
+    d.conditionalRendering =
+        d.testHiddenBlocks && facts.conditionalRendering && counts != HiddenBlockCounts::readBack;
+    d.conditionalRenderingNv = d.conditionalRendering && facts.conditionalRenderingNv;
     return way;
 }
 

@@ -26,6 +26,7 @@
 #include "interface/Interface.hpp"
 #include "support/TestSupport.hpp"
 #include "terrain/field/Terrain.hpp"
+#include "terrain/field/TerrainDrawing.hpp"
 #include "terrain/field/TerrainDriver.hpp"
 #include "terrain/mesh/Block.hpp"
 #include "terrain/mesh/DensityFunction.hpp"
@@ -148,12 +149,10 @@ protected:
         for (DrawingKind kind : {DrawingKind::gpu, DrawingKind::software}) {
             result.emplace_back(drawingKindName(kind), DrawingWay::decide(kind, facts));
         }
-        DrawingWay other = DrawingWay::decide(DrawingKind::software, facts);
-        if (other.testHiddenBlocks && facts.conditionalRendering) {
-            other.conditionalRendering = !other.conditionalRendering;
-            result.emplace_back(other.conditionalRendering ? "software, conditional rendering"
-                                                           : "software, counts read back",
-                                other);
+        // The program's own choice is conditional rendering wherever the driver offers it.
+        if (result.back().second.conditionalRendering()) {
+            result.emplace_back("software, counts read back",
+                                DrawingWay::decide(DrawingKind::software, facts, HiddenBlockCounts::readBack));
         }
         return result;
     }
@@ -166,7 +165,7 @@ protected:
         game->drawing = way;
         game->drawFrame();
         game->drawing = chosen;
-        (way.kind == DrawingKind::reference ? referenceState : drawnState) = frameState();
+        (way.kind() == DrawingKind::reference ? referenceState : drawnState) = frameState();
         std::vector<unsigned char> pixels(static_cast<size_t>(frameWidth) * frameHeight * 4);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -185,7 +184,8 @@ protected:
 
     // The reference way and `way` from the same state; the frame shows them one after the other.
     ::testing::AssertionResult sameFrame(const DrawingWay& way) {
-        const std::vector<unsigned char> reference = drawAndRead(DrawingWay());
+        const std::vector<unsigned char> reference =
+            drawAndRead(DrawingWay::decide(DrawingKind::reference, DrawingWay::currentFacts()));
         const std::vector<unsigned char> drawn = drawAndRead(way);
         game->window.display();
         size_t differing = 0, first = 0;
@@ -322,12 +322,12 @@ TEST_P(FrameDrawing, HiddenBlocksLeftOutChangeNoSample) {
     for (int pose : {0, 2}) {
         takePose(poses[pose]);
         for (const auto& [name, way] : ways()) {
-            if (way.kind != DrawingKind::software) continue;
+            if (way.kind() != DrawingKind::software) continue;
             for (int frame = 0; frame < 3; ++frame) {
                 EXPECT_TRUE(sameFrame(way)) << "pose: " << poses[pose].name << "; way: " << name << "; frame " << frame;
             }
             // Only with multisampling do hidden fragments cost enough to test at all.
-            if (!way.testHiddenBlocks) EXPECT_FALSE(terrain.testHiddenBlocks);
+            if (!way.testHiddenBlocks()) EXPECT_FALSE(world->terrainDrawing->testsHiddenBlocks());
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.hpp"
+#include "terrain/field/TerrainDriver.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST(TerrainTest, NullPositionGivesAnInertTerrainThatDoesNothingHarmful) {
     EXPECT_TRUE(terrain.vertexBufferPool.empty());
 
     terrain.update(1.0 / 60.0);
-    terrain.draw();
+    terraintest::drawEveryBlock(terrain);
     terrain.setWireframe(true);
     const Imath::V3d oldPosition(0.0, 10.0, 10.0);
     const Imath::V3d newPosition(0.0, -500.0, 10.0);
