@@ -117,8 +117,10 @@ protected:
     }
 
     // One frame: the quad at height quadAt (red), then the middle and the coarse blocks (grey) through
-    // the hidden-block path. Returns the colour at the centre of the view.
-    std::vector<unsigned char> frame(double quadAt, const DrawingWay& way) {
+    // the hidden-block path. Returns the view's pixels, RGBA, bottom row first. With
+    // clearDepthBeforeDraws both rings are tested against the quad and then the depth is cleared
+    // before their draws, so that any block drawn despite a count of zero shows over the quad.
+    std::vector<unsigned char> frame(double quadAt, const DrawingWay& way, bool clearDepthBeforeDraws = false) {
         glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glColor3d(1.0, 0.0, 0.0);
@@ -128,13 +130,34 @@ protected:
         glVertex3d(centreX + 5000.0, quadAt, centreZ + 5000.0);
         glVertex3d(centreX - 5000.0, quadAt, centreZ + 5000.0);
         GL_CHECK(glEnd());
-        middleOcclusion.testHidden(middle, *view);
-        middleOcclusion.drawVisible(middle, way);
-        coarseOcclusion.testHidden(coarse, *view);
-        coarseOcclusion.drawVisible(coarse, way);
-        std::vector<unsigned char> centre(4);
-        glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre.data());
-        return centre;
+        if (clearDepthBeforeDraws) {
+            middleOcclusion.testHidden(middle, *view);
+            coarseOcclusion.testHidden(coarse, *view);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            middleOcclusion.drawVisible(middle, way);
+            coarseOcclusion.drawVisible(coarse, way);
+        } else {
+            middleOcclusion.testHidden(middle, *view);
+            middleOcclusion.drawVisible(middle, way);
+            coarseOcclusion.testHidden(coarse, *view);
+            coarseOcclusion.drawVisible(coarse, way);
+        }
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    std::vector<unsigned char> centreOf(const std::vector<unsigned char>& pixels) const {
+        const size_t at = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+        return std::vector<unsigned char>(pixels.begin() + at, pixels.begin() + at + 4);
+    }
+
+    // Pixels that are not the quad's pure red.
+    static size_t notRed(const std::vector<unsigned char>& pixels) {
+        size_t count = 0;
+        for (size_t n = 0; n < pixels.size(); n += 4) count += !(pixels[n] == 255 && pixels[n + 1] == 0 && pixels[n + 2] == 0);
+        return count;
     }
 
     // The blocks of `blocks` that have a mesh and a box in view.
@@ -150,15 +173,16 @@ protected:
         ASSERT_GT(coarseInView, 0) << "the view must hold coarse blocks under the quad";
 
         // The quad above every block: in the first frame no block is known to add nothing, so all
-        // are drawn and counted; in the second, every one is tested and left out.
+        // are drawn and counted; in the second, every one is tested and left out. The depth is
+        // cleared between the tests and the draws there, so a block drawn anyway would show.
         frame(eyeHeight - 10.0, way);
-        frame(eyeHeight - 10.0, way);
+        EXPECT_EQ(notRed(frame(eyeHeight - 10.0, way, true)), 0u) << name << ": no hidden block drawn";
         EXPECT_EQ(blocksLeftOut(middleOcclusion), middleInView) << name << ": every hidden middle block";
         EXPECT_EQ(blocksLeftOut(coarseOcclusion), coarseInView) << name << ": every hidden coarse block";
 
         // The quad under the front block: that block passes its test and is drawn over the quad;
         // the others stay hidden and left out.
-        const std::vector<unsigned char> centre = frame(quadHeight, way);
+        const std::vector<unsigned char> centre = centreOf(frame(quadHeight, way));
         EXPECT_EQ(blocksLeftOut(middleOcclusion), middleInView - 1) << name;
         EXPECT_EQ(blocksLeftOut(coarseOcclusion), coarseInView) << name;
         EXPECT_EQ(centre[0], centre[1]) << name << ": the front block's grey, not the quad's red, at the centre";
