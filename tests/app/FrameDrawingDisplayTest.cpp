@@ -24,6 +24,7 @@
 #include "common/DrawingWay.hpp"
 #include "common/GlCheck.hpp"
 #include "interface/Interface.hpp"
+#include "support/OcclusionCounts.hpp"
 #include "support/TestSupport.hpp"
 #include "terrain/field/Terrain.hpp"
 #include "terrain/field/TerrainDrawing.hpp"
@@ -311,23 +312,37 @@ TEST_P(FrameDrawing, EveryWayChangesNoPixelAndNoStateLeftBehind) {
 }
 
 // Looking down at the ground close by, the fine ring fills the view and the middle and coarse
-// rings' surfaces lie under it. Which blocks a driver's counts leave out is its own affair, and
-// whether any are tested at all depends on the window having multisampling, which an X server may
-// not offer whatever the settings ask (Xvfb with Mesa 25 has no multisampled visuals). What holds
-// everywhere is that leaving blocks out changes no sample, with the counts read back and with the
-// driver using them, frame after frame as the decision to test carries over. BlockOcclusionDisplay
-// checks on a fixture that hidden blocks are left out; the frame-rate benchmark reports how many.
+// rings' surfaces lie under it. The software way tests them for being hidden only where the window
+// is multisampled (without multisampling a hidden fragment is rejected before it is shaded; Xvfb
+// with Mesa 25 offers no multisampled visual whatever the settings ask). There, from the start
+// pose, blocks must be tested and some left out, with the counts read back and with the driver
+// using them, frame after frame as the decision to test carries over, and leaving them out must
+// change no sample.
 TEST_P(FrameDrawing, HiddenBlocksLeftOutChangeNoSample) {
-    Terrain& terrain = *world->terrain;
+    const DrawingWay software = DrawingWay::decide(DrawingKind::software, DrawingWay::currentFacts());
+    if (software.samples() <= 1) {
+        GTEST_SKIP() << "the window is single-sampled (GL_SAMPLES " << software.samples()
+                     << "): the software way tests no hidden blocks there";
+    }
+    if (!software.testHiddenBlocks()) GTEST_SKIP() << "the driver offers no occlusion queries";
+    const TerrainDrawing& drawing = *world->terrainDrawing;
     for (int pose : {0, 2}) {
         takePose(poses[pose]);
         for (const auto& [name, way] : ways()) {
             if (way.kind() != DrawingKind::software) continue;
+            int leftOut = 0;
             for (int frame = 0; frame < 3; ++frame) {
                 EXPECT_TRUE(sameFrame(way)) << "pose: " << poses[pose].name << "; way: " << name << "; frame " << frame;
+                if (drawing.testsHiddenBlocks()) {
+                    leftOut = blocksLeftOut(drawing.occlusion(middleRing)) + blocksLeftOut(drawing.occlusion(coarseRing));
+                }
             }
-            // Only with multisampling do hidden fragments cost enough to test at all.
-            if (!way.testHiddenBlocks()) EXPECT_FALSE(world->terrainDrawing->testsHiddenBlocks());
+            // At the start pose the fine ring covers the view and hides every middle and coarse
+            // block in it; looking straight down from 300 units that depends on the ground there.
+            if (pose == 0) {
+                EXPECT_TRUE(drawing.testsHiddenBlocks()) << name << ": the fine ring covers the view";
+                EXPECT_GT(leftOut, 0) << name << ": hidden blocks left out";
+            }
         }
     }
 }
