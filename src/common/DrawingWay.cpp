@@ -58,7 +58,6 @@ DrawingWay DrawingWay::decide(DrawingKind wanted, const DriverFacts& facts, Hidd
     Decisions& d = way.decisions;
     d.kind = wanted;
     d.samples = facts.samples;
-    d.stencilValueMask = facts.stencilValueMask;
     if (wanted == DrawingKind::reference) return way;
     const bool multisampled = facts.samples > 1;
     d.skyUnblended = true;
@@ -88,9 +87,6 @@ DriverFacts DrawingWay::currentFacts() {
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     facts.samples = samples;
-    GLint stencilValueMask = -1;
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &stencilValueMask);
-    facts.stencilValueMask = static_cast<unsigned>(stencilValueMask);
     // The program calls the core names; a driver below 1.5 may offer them only under ARB names.
     facts.queries = GLEW_VERSION_1_5 && glGenQueries != nullptr && glGetQueryObjectuiv != nullptr;
     const bool core = GLEW_VERSION_3_0 && glBeginConditionalRender != nullptr;

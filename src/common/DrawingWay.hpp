@@ -19,9 +19,6 @@ struct DriverFacts {
     std::string renderer;  // GL_RENDERER
     std::string vendor;    // GL_VENDOR
     int samples = 0;       // GL_SAMPLES of the window's framebuffer
-    // The context's initial stencil value mask, which the program never sets: drivers differ (all
-    // ones, or only the stencil buffer's bits), so it is read once to be given back.
-    unsigned stencilValueMask = ~0u;
     bool queries = false;             // glGenQueries and friends: OpenGL 1.5
     bool conditionalRendering = false;  // glBeginConditionalRender: OpenGL 3.0, or NV_conditional_render
     bool conditionalRenderingNv = false;  // only the NV entry points are there
@@ -61,7 +58,6 @@ public:
     DrawingKind kind() const { return decisions.kind; }
     // Of the window's framebuffer; more than 1 means multisampled.
     int samples() const { return decisions.samples; }
-    unsigned stencilValueMask() const { return decisions.stencilValueMask; }  // the context's initial one
     bool clearColourInsideView() const { return decisions.clearColourInsideView; }
     bool skyUnblended() const { return decisions.skyUnblended; }
     bool cullOutsideView() const { return decisions.cullOutsideView; }
@@ -78,7 +74,6 @@ private:
     struct Decisions {
         DrawingKind kind = DrawingKind::reference;
         int samples = 0;
-        unsigned stencilValueMask = ~0u;
         // Colour, depth and stencil are cleared over the whole window. Otherwise depth and stencil
         // are, and the colour only outside the viewport: the sky cube, opaque and around the eye,
         // writes every sample inside it, so the colour cleared there would be overwritten before

@@ -40,11 +40,11 @@ void TerrainDrawing::drawRing(int ring, const DrawingWay& way, const ViewFrustum
     }
     if (ring != fineRing && way.testHiddenBlocks() && hiddenBlocksTested) {
         occlusions[ring].testHidden(blocks, view);
-        const LateDepthTest lateDepth(way.lateDepthTest(), way.stencilValueMask());
+        const LateDepthTest lateDepth(way.lateDepthTest());
         occlusions[ring].drawVisible(blocks, way);
         return;
     }
-    const LateDepthTest lateDepth(way.lateDepthTest(), way.stencilValueMask());
+    const LateDepthTest lateDepth(way.lateDepthTest());
     // The fine ring's coverage decides whether the next frame tests hidden blocks; it is counted
     // only where that test can run.
     const bool measureCoverage = way.testHiddenBlocks() && ring == fineRing;
