@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 double degreesToRadians(double degrees) { return degrees * 3.141592653589 / 180.0; }
 
 Camera::Camera() { lookTarget = position + viewDirection(); }

@@ -17,6 +17,8 @@ TEST(TerrainTest, NullPositionGivesAnInertTerrainThatDoesNothingHarmful) {
     EXPECT_EQ(terrain.density, nullptr);
     EXPECT_EQ(terrain.texture, 0u);
     EXPECT_TRUE(terrain.vertexBufferPool.empty());
+    EXPECT_FALSE(terrain.built()) << "an inert Terrain has nothing to draw";
+    EXPECT_FALSE(terrain.everyBlockOpaque());
 
     terrain.update(1.0 / 60.0);
     terraintest::drawEveryBlock(terrain);
