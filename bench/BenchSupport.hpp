@@ -25,6 +25,7 @@
 #include "terrain/field/AtomicPosition.hpp"
 #include "terrain/field/RingGeometry.hpp"
 #include "terrain/field/Terrain.hpp"
+#include "terrain/field/TerrainDrawing.hpp"
 #include "terrain/mesh/Block.hpp"
 #include "world/Camera.hpp"
 #include "world/World.hpp"
@@ -232,6 +233,18 @@ inline bool runUntilSettled(Game& game, double timeout) {
     }
     for (int frame = 0; frame < 10; ++frame) runFrame(game);
     return true;
+}
+
+// How many blocks in view the last frame left out as hidden in one ring: those tested whose count
+// is zero. Reading the counts waits for the frame's rasterisation.
+inline int blocksLeftOut(const BlockOcclusion& occlusion) {
+    int leftOut = 0;
+    for (GLuint query : occlusion.testedQueries()) {
+        GLuint passed = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
+        if (passed == 0) ++leftOut;
+    }
+    return leftOut;
 }
 
 // Value at fraction q (0 to 1) of the sorted values, the nearest rank.

@@ -20,6 +20,7 @@
 
 #include "BenchSupport.hpp"
 #include "world/Lighting.hpp"
+#include "world/ViewMatrices.hpp"
 
 namespace {
 
@@ -47,19 +48,20 @@ double partialFrame(Game& game, const bool present[partCount], const DrawingWay&
     const DrawingWay chosen = game.drawing;
     game.drawing = way;
     game.clearFrame();
+    const ViewMatrices matrices = ViewMatrices::of(*world.camera);
     glPushMatrix();
     glEnable(GL_FOG);
-    world.camera->applyView();
+    matrices.load();
     world.lighting->applyPositions();
     if (present[skyPart]) world.drawSkyFor(way);
-    const ViewFrustum view = world.currentView();
-    if (way.opaqueTerrainUnblended) glDisable(GL_BLEND);  // every block is opaque at the poses
+    const ViewFrustum view = matrices.frustum();
+    if (way.opaqueTerrainUnblended()) glDisable(GL_BLEND);  // every block is opaque at the poses
     glBindTexture(GL_TEXTURE_3D, terrain.texture);
     const Part rings[] = {finePart, middlePart, coarsePart};
     const int ringIndex[] = {fineRing, middleRing, coarseRing};
     for (int n = 0; n < 3; ++n) {
         if (present[rings[n]]) {
-            terrain.drawRing(ringIndex[n], way.cullOutsideView ? &way : nullptr, way.cullOutsideView ? &view : nullptr);
+            world.terrainDrawing->drawRing(ringIndex[n], way, view);
         }
     }
     glBindTexture(GL_TEXTURE_3D, 0);
@@ -104,11 +106,9 @@ std::vector<Way> waysToCompare() {
     for (DrawingKind kind : {DrawingKind::reference, DrawingKind::gpu, DrawingKind::software}) {
         ways.push_back({drawingKindName(kind), DrawingWay::decide(kind, facts), {}, 0});
     }
-    DrawingWay other = DrawingWay::decide(DrawingKind::software, facts);
-    if (other.testHiddenBlocks && facts.conditionalRendering) {
-        other.conditionalRendering = !other.conditionalRendering;
-        ways.push_back({other.conditionalRendering ? "software, conditional" : "software, read back", other, {}, 0});
-    }
+    // The program's own choice is conditional rendering wherever the driver offers it.
+    const DrawingWay readBack = DrawingWay::decide(DrawingKind::software, facts, HiddenBlockCounts::readBack);
+    if (ways.back().way.conditionalRendering()) ways.push_back({"software, read back", readBack, {}, 0});
     return ways;
 }
 
@@ -120,9 +120,9 @@ void compareWays(Game& game, std::vector<Way>& ways, int frames) {
         for (Way& way : ways) {
             game.drawing = way.way;
             for (int frame = 0; frame < framesPerRound; ++frame) way.times.push_back(bench::runFrame(game));
-            const Terrain& terrain = *game.world->terrain;
-            way.leftOut = way.way.testHiddenBlocks && terrain.testHiddenBlocks
-                              ? terrain.occlusion[middleRing].blocksLeftOut() + terrain.occlusion[coarseRing].blocksLeftOut()
+            const TerrainDrawing& drawing = *game.world->terrainDrawing;
+            way.leftOut = way.way.testHiddenBlocks() && drawing.testsHiddenBlocks()
+                              ? bench::blocksLeftOut(drawing.occlusion(middleRing)) + bench::blocksLeftOut(drawing.occlusion(coarseRing))
                               : -1;
         }
     }
@@ -133,7 +133,7 @@ int measureInThisProcess(int frames) {
     Game* game = bench::startGame();
     if (game == nullptr) return 1;
     World& world = *game->world;
-    const int samples = game->drawing.samples;
+    const int samples = game->drawing.samples();
     if (!bench::runUntilSettled(*game, settleTimeout)) {
         std::printf("the initial build did not settle within %.0f s\n", settleTimeout);
         world.shutDown();

@@ -22,6 +22,7 @@
 #include "terrain/field/Terrain.hpp"
 #include "world/Camera.hpp"
 #include "world/Lighting.hpp"
+#include "world/ViewMatrices.hpp"
 #include "world/World.hpp"
 
 namespace {
@@ -141,10 +142,8 @@ void Game::initGL() {
     GL_CHECK(glEnable(GL_TEXTURE_3D));
     GL_CHECK(glShadeModel(GL_SMOOTH));
 
-    const Camera& camera = *world->camera;
-    GL_CHECK(glMatrixMode(GL_PROJECTION));
-    GL_CHECK(glLoadIdentity());
-    GL_CHECK(gluPerspective(camera.fieldOfView, camera.aspect, camera.nearPlane, camera.farPlane));
+    // Each frame loads its own projection and view (ViewMatrices); the model-view stack's bottom
+    // stays the identity the overlay draws with.
     GL_CHECK(glMatrixMode(GL_MODELVIEW));
     GL_CHECK(glLoadIdentity());
 
@@ -246,11 +245,13 @@ void Game::render() {
 
 void Game::drawFrame() {
     clearFrame();
+    // Computed once: OpenGL gets these matrices and the terrain culls against the same numbers.
+    const ViewMatrices view = ViewMatrices::of(*world->camera);
     GL_CHECK(glPushMatrix());
     GL_CHECK(glEnable(GL_FOG));
-    world->camera->applyView();
+    view.load();
     world->lighting->applyPositions();
-    world->drawScene(drawing, static_cast<double>(viewport[2]) * viewport[3]);
+    world->drawScene(drawing, view, static_cast<double>(viewport[2]) * viewport[3]);
     GL_CHECK(glDisable(GL_FOG));
     GL_CHECK(glPopMatrix());
     drawOverlay();
@@ -258,7 +259,7 @@ void Game::drawFrame() {
 
 void Game::clearFrame() {
     GL_CHECK(glClearColor(0.1f, 0.8f, 0.1f, 1.0f));
-    if (drawing.clearColourInsideView) {
+    if (drawing.clearColourInsideView()) {
         GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
         return;
     }
@@ -317,16 +318,9 @@ void Game::drawOverlay() {
 void Game::handleResize(int width, int height) {
     windowWidth = width;
     windowHeight = height;
-    // A zero or negative size has no usable aspect: keep the last valid projection.
-    if (width > 0 && height > 0) {
-        Camera& camera = *world->camera;
-        GL_CHECK(glMatrixMode(GL_PROJECTION));
-        GL_CHECK(glLoadIdentity());
-        camera.aspect = static_cast<double>(width) / static_cast<double>(height);
-        GL_CHECK(gluPerspective(camera.fieldOfView, camera.aspect, camera.nearPlane, camera.farPlane));
-        GL_CHECK(glMatrixMode(GL_MODELVIEW));
-        GL_CHECK(glLoadIdentity());
-    }
+    // A zero or negative size has no usable aspect: keep the last valid projection. The next
+    // frame's matrices follow the camera's aspect.
+    if (width > 0 && height > 0) world->camera->aspect = static_cast<double>(width) / static_cast<double>(height);
     setViewport(0, 0, width > 0 ? width : 0, height > 0 ? height : 0);
     world->interface->layout(width, height);
 }

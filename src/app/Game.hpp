@@ -69,8 +69,8 @@ public:
     bool skipNextMouseMove = false;
     sf::Clock updateClock;
     // How frames are drawn on this driver, decided once the context exists (the reference way
-    // until then). Tests and benchmarks put another way here to compare them.
-    DrawingWay drawing;
+    // until then). Tests and benchmarks put another decided way here to compare them.
+    DrawingWay drawing = DrawingWay::decide(DrawingKind::reference, DriverFacts());
     int viewport[4] = {0, 0, 0, 0};  // as last set with setViewport
     // The scissor box the context started with; the program changes it only inside clearFrame.
     int startScissorBox[4] = {0, 0, 0, 0};

@@ -53,29 +53,30 @@ const char* drawingKindName(DrawingKind kind) {
     }
 }
 
-DrawingWay DrawingWay::decide(DrawingKind wanted, const DriverFacts& facts) {
+DrawingWay DrawingWay::decide(DrawingKind wanted, const DriverFacts& facts, HiddenBlockCounts counts) {
     DrawingWay way;
-    way.kind = wanted;
-    way.samples = facts.samples;
-    way.stencilValueMask = facts.stencilValueMask;
+    Decisions& d = way.decisions;
+    d.kind = wanted;
+    d.samples = facts.samples;
     if (wanted == DrawingKind::reference) return way;
     const bool multisampled = facts.samples > 1;
-    way.skyUnblended = true;
-    way.cullOutsideView = true;
-    way.opaqueTerrainUnblended = true;
-    way.topRowInLayers = true;
+    d.skyUnblended = true;
+    d.cullOutsideView = true;
+    d.opaqueTerrainUnblended = true;
+    d.topRowInLayers = true;
     if (wanted == DrawingKind::gpu) return way;
-    way.clearColourInsideView = false;
-    way.lateDepthTest = multisampled;
+    d.clearColourInsideView = false;
+    d.lateDepthTest = multisampled;
     // Without multisampling a hidden fragment is rejected before it is shaded, so hidden blocks cost
     // little and testing them would cost more than leaving them out saves. Without queries there
     // is nothing to test with.
-    way.testHiddenBlocks = multisampled && facts.queries;
+    d.testHiddenBlocks = multisampled && facts.queries;
     // Where the driver offers it, the driver uses the counts (conditional rendering) and the program
     // never waits for them. Measured on llvmpipe it is as fast as reading them back (it waits inside
     // the driver for the same rasterisation); the benchmark compares both.
-    way.conditionalRendering = way.testHiddenBlocks && facts.conditionalRendering;
-    way.conditionalRenderingNv = facts.conditionalRenderingNv;
+    d.conditionalRendering =
+        d.testHiddenBlocks && facts.conditionalRendering && counts != HiddenBlockCounts::readBack;
+    d.conditionalRenderingNv = d.conditionalRendering && facts.conditionalRenderingNv;
     return way;
 }
 
@@ -86,9 +87,6 @@ DriverFacts DrawingWay::currentFacts() {
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     facts.samples = samples;
-    GLint stencilValueMask = -1;
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &stencilValueMask);
-    facts.stencilValueMask = static_cast<unsigned>(stencilValueMask);
     // The program calls the core names; a driver below 1.5 may offer them only under ARB names.
     facts.queries = GLEW_VERSION_1_5 && glGenQueries != nullptr && glGetQueryObjectuiv != nullptr;
     const bool core = GLEW_VERSION_3_0 && glBeginConditionalRender != nullptr;

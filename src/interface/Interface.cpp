@@ -217,7 +217,7 @@ void Interface::layout(int width, int height) {
 
 void Interface::draw(const DrawingWay& way) {
     if (!menuOpen) {
-        if (way.topRowInLayers && topRowDrawsInLayers()) {
+        if (way.topRowInLayers() && topRowDrawsInLayers()) {
             for (InterfaceComponent* component : topRow) static_cast<Button*>(component)->drawBody();
             for (InterfaceComponent* component : topRow) static_cast<Button*>(component)->drawLabel();
             return;

@@ -73,7 +73,7 @@ public:
     // The open page, or the top row while the menu is closed. Where the way says so, the top row
     // goes in two layers, every body and then every label, where topRowDrawsInLayers says that
     // gives the same pixels: shapes and bitmap text alternating cost the rasteriser a switch each.
-    void draw(const DrawingWay& way = DrawingWay());
+    void draw(const DrawingWay& way);
     // Every top-row component is a plain button without a halo, so everything it draws is opaque;
     // every label lies inside its own body; and no two bodies overlap. Each pixel then receives
     // the same fragments in the same order either way.

@@ -1,11 +1,6 @@
 #include "world/Camera.hpp"
 
-#include <GL/glew.h>
-#include <GL/glu.h>
-
 #include <cmath>
-
-#include "common/GlCheck.hpp"
 
 double degreesToRadians(double degrees) { return degrees * 3.141592653589 / 180.0; }
 
@@ -16,11 +11,6 @@ Imath::V3d Camera::viewDirection() const {
     const double pitchRadians = degreesToRadians(pitch);
     return Imath::V3d(std::cos(yawRadians) * std::cos(pitchRadians), std::sin(pitchRadians),
                       std::sin(yawRadians) * std::cos(pitchRadians));
-}
-
-void Camera::applyView() const {
-    GL_CHECK(gluLookAt(position.x, position.y, position.z, lookTarget.x, lookTarget.y, lookTarget.z, 0.0,
-                       1.0, 0.0));
 }
 
 void Camera::addYaw(double pixels) {

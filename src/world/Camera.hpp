@@ -1,14 +1,13 @@
 #pragma once
 // The free-flying eye: position, heading (yaw) and elevation (pitch) in degrees, the movement
-// flags the keyboard sets, and the perspective parameters of the projection. Main thread only.
+// flags the keyboard sets, and the perspective parameters of the projection (ViewMatrices turns
+// them into the frame's matrices). Main thread only.
 #include <Imath/ImathVec.h>
 
 class Camera {
 public:
     Camera();
 
-    // Multiplies the look-at transform onto the current (model-view) matrix.
-    void applyView() const;
     // Horizontal mouse offset in pixels; positive turns right (towards +z from +x).
     void addYaw(double pixels);
     // Vertical mouse offset in pixels; positive looks up. A step past the pitch limit is refused whole.

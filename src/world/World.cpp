@@ -11,6 +11,7 @@
 #include "interface/TextField.hpp"
 #include "terrain/field/AtomicPosition.hpp"
 #include "terrain/field/Terrain.hpp"
+#include "terrain/field/TerrainDrawing.hpp"
 #include "terrain/mesh/Block.hpp"
 #include "world/Camera.hpp"
 #include "world/Lighting.hpp"
@@ -71,6 +72,7 @@ World::~World() {
     delete interface;
     delete camera;
     delete lighting;
+    delete terrainDrawing;
     // The Terrain reads cameraPosition until its threads are joined, which its destructor ensures.
     delete terrain;
     delete cameraPosition;
@@ -105,6 +107,7 @@ void World::setUp() {
 
     cameraPosition = new AtomicPosition(camera->position);
     terrain = new Terrain(cameraPosition);
+    terrainDrawing = new TerrainDrawing(*terrain);
     setUpFog();
 }
 
@@ -156,7 +159,7 @@ void World::handleKeyPressed(Key code, bool alt, bool control, bool shift) {
         case Key::PageDown: lighting->toggleLight0(); break;
         case Key::F4:
             // The block list is still growing on the Terrain thread until the initial build ends.
-            if (terrain == nullptr || terrain->initialBuildPending.load(std::memory_order_acquire)) break;
+            if (terrain == nullptr || !terrain->built()) break;
             terrain->setWireframe(terrain->allBlocks.empty() ? true : !terrain->allBlocks.front()->wireframe);
             break;
         default: break;
@@ -212,43 +215,16 @@ void World::drawSkyUnblended() {
 }
 
 void World::drawSkyFor(const DrawingWay& way) {
-    if (way.skyUnblended) {
+    if (way.skyUnblended()) {
         drawSkyUnblended();
     } else {
         drawSky();
     }
 }
 
-ViewFrustum World::currentView() const {
-    // The projection the Game set from the camera and the camera's look-at on an identity
-    // model-view: the matrices in force while the scene is drawn.
-    double projection[16], modelView[16];
-    ViewFrustum::perspective(camera->fieldOfView, camera->aspect, camera->nearPlane, camera->farPlane, projection);
-    const double eye[3] = {camera->position.x, camera->position.y, camera->position.z};
-    const double target[3] = {camera->lookTarget.x, camera->lookTarget.y, camera->lookTarget.z};
-    const double up[3] = {0.0, 1.0, 0.0};
-    ViewFrustum::lookAt(eye, target, up, modelView);
-    return ViewFrustum(projection, modelView);
-}
-
-void World::drawScene(const DrawingWay& way, double viewSamples) {
+void World::drawScene(const DrawingWay& way, const ViewMatrices& view, double viewSamples) {
     drawSkyFor(way);
-    if (!way.cullOutsideView) {
-        terrain->draw();
-        return;
-    }
-    bool opaque = false;
-    if (way.opaqueTerrainUnblended) {
-        // Acquire: pairs with the initial build's release; the block lists are complete.
-        opaque = !terrain->initialBuildPending.load(std::memory_order_acquire);
-        for (size_t n = 0; opaque && n < terrain->allBlocks.size(); ++n) opaque = terrain->allBlocks[n]->alpha >= 1.0;
-    }
-    // A block fading in blends with the sky behind it. Once every block is opaque, so is every
-    // fragment (the blocks' colour and the texture have full alpha), and blending would give back
-    // the incoming colour: the samples are written without it.
-    if (opaque) GL_CHECK(glDisable(GL_BLEND));
-    terrain->draw(way, currentView(), viewSamples);
-    if (opaque) GL_CHECK(glEnable(GL_BLEND));
+    terrainDrawing->draw(way, view.frustum(), viewSamples);
 }
 
 void World::shutDown() {

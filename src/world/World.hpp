@@ -10,7 +10,7 @@
 
 #include "common/DrawingWay.hpp"
 #include "common/Key.hpp"
-#include "terrain/field/ViewFrustum.hpp"
+#include "world/ViewMatrices.hpp"
 
 class AtomicPosition;
 class Camera;
@@ -18,6 +18,7 @@ class Interface;
 class InterfaceComponent;
 class Lighting;
 class Terrain;
+class TerrainDrawing;
 
 constexpr const char* musicPath = "resources/music/mainmusic.ogg";
 constexpr float initialMusicVolume = 80.0f;
@@ -26,10 +27,11 @@ constexpr float musicVolumeStep = 5.0f;
 class World {
 public:
     explicit World(Interface* interface);  // takes ownership of the Interface
-    // Main thread, with the OpenGL context current (the Terrain frees its buffers and texture):
+    // Main thread, with the OpenGL context current (the Terrain frees its buffers and texture, the
+    // drawing its queries):
     // stops the threads if shutDown has not, then releases everything the World still owns, each
     // after the last object that uses it: the Interface before the components it points to, the
-    // Terrain before the position it reads.
+    // drawing before the Terrain it draws, the Terrain before the position it reads.
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -45,12 +47,10 @@ public:
     void drawSkyUnblended();
     // The frame's sky: drawSkyUnblended where the way says so, else drawSky.
     void drawSkyFor(const DrawingWay& way);
-    // The sky and the terrain under the current view: the cube, then the rings, as the way decides
-    // (every block, blended, the reference way); the picture is the same. viewSamples: the
-    // viewport's pixels.
-    void drawScene(const DrawingWay& way, double viewSamples);
-    // The view volume of the frame's matrices, from the camera the Game set them from.
-    ViewFrustum currentView() const;
+    // The sky and the terrain under the frame's matrices `view`, which the Game loaded: the cube,
+    // then the rings, as the way decides (every block, blended, the reference way), culled against
+    // those same matrices; the picture is the same. viewSamples: the viewport's pixels.
+    void drawScene(const DrawingWay& way, const ViewMatrices& view, double viewSamples);
     void handleCommand(InterfaceComponent* component);
 
     // Stops and joins the terrain's threads and the music stream; the Game calls it at exit.
@@ -63,6 +63,7 @@ public:
     sf::Music* music = nullptr;
     float musicVolume = 0.0f;       // 0 to 100
     Terrain* terrain = nullptr;
+    TerrainDrawing* terrainDrawing = nullptr;  // draws the terrain's blocks; made and released with it
     AtomicPosition* cameraPosition = nullptr;  // the clamped camera position the terrain follows
 
 private:

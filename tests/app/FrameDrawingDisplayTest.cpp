@@ -24,8 +24,10 @@
 #include "common/DrawingWay.hpp"
 #include "common/GlCheck.hpp"
 #include "interface/Interface.hpp"
+#include "support/OcclusionCounts.hpp"
 #include "support/TestSupport.hpp"
 #include "terrain/field/Terrain.hpp"
+#include "terrain/field/TerrainDrawing.hpp"
 #include "terrain/field/TerrainDriver.hpp"
 #include "terrain/mesh/Block.hpp"
 #include "terrain/mesh/DensityFunction.hpp"
@@ -148,12 +150,10 @@ protected:
         for (DrawingKind kind : {DrawingKind::gpu, DrawingKind::software}) {
             result.emplace_back(drawingKindName(kind), DrawingWay::decide(kind, facts));
         }
-        DrawingWay other = DrawingWay::decide(DrawingKind::software, facts);
-        if (other.testHiddenBlocks && facts.conditionalRendering) {
-            other.conditionalRendering = !other.conditionalRendering;
-            result.emplace_back(other.conditionalRendering ? "software, conditional rendering"
-                                                           : "software, counts read back",
-                                other);
+        // The program's own choice is conditional rendering wherever the driver offers it.
+        if (result.back().second.conditionalRendering()) {
+            result.emplace_back("software, counts read back",
+                                DrawingWay::decide(DrawingKind::software, facts, HiddenBlockCounts::readBack));
         }
         return result;
     }
@@ -166,7 +166,7 @@ protected:
         game->drawing = way;
         game->drawFrame();
         game->drawing = chosen;
-        (way.kind == DrawingKind::reference ? referenceState : drawnState) = frameState();
+        (way.kind() == DrawingKind::reference ? referenceState : drawnState) = frameState();
         std::vector<unsigned char> pixels(static_cast<size_t>(frameWidth) * frameHeight * 4);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -185,7 +185,8 @@ protected:
 
     // The reference way and `way` from the same state; the frame shows them one after the other.
     ::testing::AssertionResult sameFrame(const DrawingWay& way) {
-        const std::vector<unsigned char> reference = drawAndRead(DrawingWay());
+        const std::vector<unsigned char> reference =
+            drawAndRead(DrawingWay::decide(DrawingKind::reference, DrawingWay::currentFacts()));
         const std::vector<unsigned char> drawn = drawAndRead(way);
         game->window.display();
         size_t differing = 0, first = 0;
@@ -311,23 +312,37 @@ TEST_P(FrameDrawing, EveryWayChangesNoPixelAndNoStateLeftBehind) {
 }
 
 // Looking down at the ground close by, the fine ring fills the view and the middle and coarse
-// rings' surfaces lie under it. Which blocks a driver's counts leave out is its own affair, and
-// whether any are tested at all depends on the window having multisampling, which an X server may
-// not offer whatever the settings ask (Xvfb with Mesa 25 has no multisampled visuals). What holds
-// everywhere is that leaving blocks out changes no sample, with the counts read back and with the
-// driver using them, frame after frame as the decision to test carries over. BlockOcclusionDisplay
-// checks on a fixture that hidden blocks are left out; the frame-rate benchmark reports how many.
+// rings' surfaces lie under it. The software way tests them for being hidden only where the window
+// is multisampled (without multisampling a hidden fragment is rejected before it is shaded; Xvfb
+// with Mesa 25 offers no multisampled visual whatever the settings ask). There, from the start
+// pose, blocks must be tested and some left out, with the counts read back and with the driver
+// using them, frame after frame as the decision to test carries over, and leaving them out must
+// change no sample.
 TEST_P(FrameDrawing, HiddenBlocksLeftOutChangeNoSample) {
-    Terrain& terrain = *world->terrain;
+    const DrawingWay software = DrawingWay::decide(DrawingKind::software, DrawingWay::currentFacts());
+    if (software.samples() <= 1) {
+        GTEST_SKIP() << "the window is single-sampled (GL_SAMPLES " << software.samples()
+                     << "): the software way tests no hidden blocks there";
+    }
+    if (!software.testHiddenBlocks()) GTEST_SKIP() << "the driver offers no occlusion queries";
+    const TerrainDrawing& drawing = *world->terrainDrawing;
     for (int pose : {0, 2}) {
         takePose(poses[pose]);
         for (const auto& [name, way] : ways()) {
-            if (way.kind != DrawingKind::software) continue;
+            if (way.kind() != DrawingKind::software) continue;
+            int leftOut = 0;
             for (int frame = 0; frame < 3; ++frame) {
                 EXPECT_TRUE(sameFrame(way)) << "pose: " << poses[pose].name << "; way: " << name << "; frame " << frame;
+                if (drawing.testsHiddenBlocks()) {
+                    leftOut = blocksLeftOut(drawing.occlusion(middleRing)) + blocksLeftOut(drawing.occlusion(coarseRing));
+                }
             }
-            // Only with multisampling do hidden fragments cost enough to test at all.
-            if (!way.testHiddenBlocks) EXPECT_FALSE(terrain.testHiddenBlocks);
+            // At the start pose the fine ring covers the view and hides every middle and coarse
+            // block in it; looking straight down from 300 units that depends on the ground there.
+            if (pose == 0) {
+                EXPECT_TRUE(drawing.testsHiddenBlocks()) << name << ": the fine ring covers the view";
+                EXPECT_GT(leftOut, 0) << name << ": hidden blocks left out";
+            }
         }
     }
 }

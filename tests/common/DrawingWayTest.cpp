@@ -71,41 +71,84 @@ TEST(DrawingWayTest, EachWayDecidesForWhatTheDriverOffers) {
     full.conditionalRendering = true;
 
     const DrawingWay reference = DrawingWay::decide(DrawingKind::reference, full);
-    EXPECT_TRUE(reference.clearColourInsideView);
-    EXPECT_FALSE(reference.skyUnblended || reference.cullOutsideView || reference.opaqueTerrainUnblended ||
-                 reference.lateDepthTest || reference.testHiddenBlocks || reference.topRowInLayers);
+    EXPECT_TRUE(reference.clearColourInsideView());
+    EXPECT_FALSE(reference.skyUnblended() || reference.cullOutsideView() || reference.opaqueTerrainUnblended() ||
+                 reference.lateDepthTest() || reference.testHiddenBlocks() || reference.topRowInLayers());
 
     // Nothing that reads back, stalls or turns off early depth testing.
     const DrawingWay gpu = DrawingWay::decide(DrawingKind::gpu, full);
-    EXPECT_TRUE(gpu.clearColourInsideView);
-    EXPECT_TRUE(gpu.skyUnblended && gpu.cullOutsideView && gpu.opaqueTerrainUnblended);
-    EXPECT_FALSE(gpu.lateDepthTest || gpu.testHiddenBlocks || gpu.conditionalRendering);
+    EXPECT_TRUE(gpu.clearColourInsideView());
+    EXPECT_TRUE(gpu.skyUnblended() && gpu.cullOutsideView() && gpu.opaqueTerrainUnblended());
+    EXPECT_FALSE(gpu.lateDepthTest() || gpu.testHiddenBlocks() || gpu.conditionalRendering());
 
     const DrawingWay software = DrawingWay::decide(DrawingKind::software, full);
-    EXPECT_FALSE(software.clearColourInsideView);
-    EXPECT_TRUE(software.cullOutsideView && software.lateDepthTest && software.testHiddenBlocks);
-    EXPECT_TRUE(software.conditionalRendering) << "the driver uses the counts where it can";
+    EXPECT_FALSE(software.clearColourInsideView());
+    EXPECT_TRUE(software.cullOutsideView() && software.lateDepthTest() && software.testHiddenBlocks());
+    EXPECT_TRUE(software.conditionalRendering()) << "the driver uses the counts where it can";
 
     // Without multisampling a hidden fragment is rejected before shading: nothing to save.
     DriverFacts single = full;
     single.samples = 0;
     const DrawingWay softwareSingle = DrawingWay::decide(DrawingKind::software, single);
-    EXPECT_FALSE(softwareSingle.lateDepthTest || softwareSingle.testHiddenBlocks || softwareSingle.conditionalRendering);
-    EXPECT_FALSE(softwareSingle.clearColourInsideView);
+    EXPECT_FALSE(softwareSingle.lateDepthTest() || softwareSingle.testHiddenBlocks() ||
+                 softwareSingle.conditionalRendering());
+    EXPECT_FALSE(softwareSingle.clearColourInsideView());
 
     // No queries (below OpenGL 1.5): no hidden-block tests, and so no conditional rendering.
     DriverFacts noQueries = full;
     noQueries.queries = false;
     noQueries.conditionalRendering = false;
     const DrawingWay softwareNoQueries = DrawingWay::decide(DrawingKind::software, noQueries);
-    EXPECT_FALSE(softwareNoQueries.testHiddenBlocks || softwareNoQueries.conditionalRendering);
-    EXPECT_TRUE(softwareNoQueries.lateDepthTest);
+    EXPECT_FALSE(softwareNoQueries.testHiddenBlocks() || softwareNoQueries.conditionalRendering());
+    EXPECT_TRUE(softwareNoQueries.lateDepthTest());
 
     // No conditional rendering: the counts are read back.
     DriverFacts noConditional = full;
     noConditional.conditionalRendering = false;
-    EXPECT_FALSE(DrawingWay::decide(DrawingKind::software, noConditional).conditionalRendering);
-    EXPECT_TRUE(DrawingWay::decide(DrawingKind::software, noConditional).testHiddenBlocks);
+    EXPECT_FALSE(DrawingWay::decide(DrawingKind::software, noConditional).conditionalRendering());
+    EXPECT_TRUE(DrawingWay::decide(DrawingKind::software, noConditional).testHiddenBlocks());
+}
+
+// The use of the counts that tests and benchmarks ask for by name: only the software way with
+// hidden-block tests has counts to use, and conditional rendering only where the driver offers it.
+TEST(DrawingWayTest, TheUseOfTheCountsIsAskedForByNameAndNeverBreaksTheRules) {
+    DriverFacts full;
+    full.samples = 4;
+    full.queries = true;
+    full.conditionalRendering = true;
+    full.conditionalRenderingNv = true;  // no OpenGL 3.0
+
+    const DrawingWay readBack = DrawingWay::decide(DrawingKind::software, full, HiddenBlockCounts::readBack);
+    EXPECT_TRUE(readBack.testHiddenBlocks());
+    EXPECT_FALSE(readBack.conditionalRendering() || readBack.conditionalRenderingNv());
+    const DrawingWay conditional =
+        DrawingWay::decide(DrawingKind::software, full, HiddenBlockCounts::conditionalRendering);
+    EXPECT_TRUE(conditional.conditionalRendering() && conditional.conditionalRenderingNv());
+
+    // Every way, from every combination of facts, with every request.
+    for (int bits = 0; bits < 16; ++bits) {
+        DriverFacts facts;
+        facts.samples = (bits & 1) ? 4 : 0;
+        facts.queries = (bits & 2) != 0;
+        facts.conditionalRendering = (bits & 4) != 0;
+        facts.conditionalRenderingNv = (bits & 8) != 0;
+        for (DrawingKind kind : {DrawingKind::reference, DrawingKind::gpu, DrawingKind::software}) {
+            for (HiddenBlockCounts counts : {HiddenBlockCounts::automatic, HiddenBlockCounts::readBack,
+                                             HiddenBlockCounts::conditionalRendering}) {
+                const DrawingWay way = DrawingWay::decide(kind, facts, counts);
+                const std::string what = std::string(drawingKindName(kind)) + ", facts " + std::to_string(bits) +
+                                         ", request " + std::to_string(static_cast<int>(counts));
+                EXPECT_EQ(way.kind(), kind) << what;
+                EXPECT_TRUE(!way.testHiddenBlocks() || (kind == DrawingKind::software && facts.samples > 1 && facts.queries))
+                    << what;
+                EXPECT_TRUE(!way.conditionalRendering() || (way.testHiddenBlocks() && facts.conditionalRendering))
+                    << what;
+                EXPECT_TRUE(!way.conditionalRenderingNv() || way.conditionalRendering()) << what;
+                EXPECT_TRUE(!way.lateDepthTest() || (kind == DrawingKind::software && facts.samples > 1)) << what;
+                if (counts == HiddenBlockCounts::readBack) EXPECT_FALSE(way.conditionalRendering()) << what;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
-"""The real program recorded with apitrace under each forced drawing way: per frame, the OpenGL
-state it reads back, the query results it waits for and the times it turns the alpha test on. The
-gpu way must do none of these in any frame; no way reads back state the program set itself. Also:
-an unknown QUILLMOOR_DRAWING gives one line on standard error and the program runs as usual."""
+"""The real program recorded with apitrace under each forced drawing way, at antialiasing level 4
+from the start pose, where the fine ring covers the view: per frame, the OpenGL state it reads back,
+the query results it waits for, the times it turns the alpha test on, the occlusion queries it
+begins and the draws it makes under a query's condition. The gpu way must do none of the waiting,
+reading or alpha testing in any frame; no way reads back state the program set itself; the software
+way, in a multisampled window, runs its late depth test and its hidden-block tests in every frame,
+with conditional rendering where the context offers OpenGL 3.0. A fixed number of frames with
+terrain is measured, whatever the machine's speed. Also: an unknown QUILLMOOR_DRAWING gives one line
+on standard error and the program runs as usual."""
 
 import os
 import re
@@ -27,14 +32,25 @@ from quillmoor_e2e import RUN_DIR, ProgramTestCase  # noqa: E402
 CALL = re.compile(r"^\d+ (\w+)\((.*)\)")
 SETTINGS = ("[settings]\nfullscreen false\nwindowed_width 800\nwindowed_height 600\n"
             "AA_level 4\nframerate_limit 0\n")
-MEASURED_FRAMES = 8  # frames with terrain, after the first ones have settled
+# Frames with terrain passed over before measuring: the first counts the fine ring's coverage, the
+# second draws every middle and coarse block under a count, and from the third on the blocks that
+# added nothing are tested and left out.
+SETTLE_FRAMES = 4
+MEASURED_FRAMES = 8
+TRACE_TIMEOUT = 300  # seconds for the frames to be recorded; a slow machine only takes longer
+SAMPLES = re.compile(r"^\d+ glGetIntegerv\(pname = GL_SAMPLES, params = &(\d+)\)", re.MULTILINE)
+MAJOR_VERSION = re.compile(r"^\d+ glGetIntegerv\(pname = GL_MAJOR_VERSION, params = &(\d+)\)", re.MULTILINE)
+
+
+def new_frame():
+    return dict(reads=0, waits=0, alpha=0, draws=0, queries=0, conditional=0)
 
 
 def frame_counts(dump_lines):
-    """Per frame (calls up to a buffer swap): state reads, query waits, alpha-test enables and
-    terrain draws."""
+    """Per frame (calls up to a buffer swap): state reads, query waits, alpha-test enables, terrain
+    draws, occlusion queries begun and conditional renders begun."""
     frames = []
-    current = dict(reads=0, waits=0, alpha=0, draws=0)
+    current = new_frame()
     for line in dump_lines:
         match = CALL.match(line)
         if not match:
@@ -42,11 +58,15 @@ def frame_counts(dump_lines):
         name, arguments = match.groups()
         if name.startswith("glXSwapBuffers"):
             frames.append(current)
-            current = dict(reads=0, waits=0, alpha=0, draws=0)
+            current = new_frame()
         elif name.startswith("glGetQueryObject") and "GL_QUERY_RESULT_AVAILABLE" not in arguments:
             current["waits"] += 1
-        elif name.startswith("glBeginConditionalRender") and "_WAIT" in arguments and "NO_WAIT" not in arguments:
-            current["waits"] += 1
+        elif name.startswith("glBeginConditionalRender"):
+            current["conditional"] += 1
+            if "_WAIT" in arguments and "NO_WAIT" not in arguments:
+                current["waits"] += 1
+        elif name.startswith("glBeginQuery"):
+            current["queries"] += 1
         elif name.startswith("glGet") and name not in ("glGetError", "glGetString", "glGetStringi"):
             current["reads"] += 1
         elif name.startswith("glIsEnabled"):
@@ -60,7 +80,16 @@ def frame_counts(dump_lines):
 
 @unittest.skipUnless(shutil.which("apitrace"), "apitrace is not installed (Debian package apitrace)")
 class DrawingWaysRecorded(ProgramTestCase):
+    @staticmethod
+    def frames_with_terrain(trace):
+        """The recorded frames that drew terrain, so far: the trace can be read while it grows."""
+        dump = subprocess.run(["apitrace", "dump", "--color=never", "--grep=^(glXSwapBuffers|glDrawElements)$",
+                               trace], capture_output=True, text=True)
+        return len([f for f in frame_counts(dump.stdout.splitlines()) if f["draws"] > 0])
+
     def traced_frames(self, way):
+        """The measured frames of a recording under the way, and what the context reported: its
+        samples and its major OpenGL version."""
         directory = tempfile.mkdtemp(prefix="quillmoor-trace-")
         self.addCleanup(shutil.rmtree, directory, True)
         run = os.path.join(directory, "run")
@@ -73,34 +102,58 @@ class DrawingWaysRecorded(ProgramTestCase):
                              environment=environment)
         program.wait_for_window()
         program.wait_for_terrain()
-        # The terrain is on screen; let more frames through, then close politely.
-        time.sleep(2.0)
+        # The terrain is on screen; wait until the frames to measure and one more are recorded,
+        # then close politely.
+        deadline = time.time() + TRACE_TIMEOUT
+        while self.frames_with_terrain(trace) < SETTLE_FRAMES + MEASURED_FRAMES + 1:
+            self.assertLess(time.time(), deadline, "too few frames with terrain were recorded")
+            self.assertIsNone(program.process.poll(), "the program ended:\n" + program.stderr())
+            time.sleep(0.5)
         program.close()
         self.assertEqual(program.wait_for_exit(), 0, program.stderr())
         dump = subprocess.run(["apitrace", "dump", "--color=never", trace], capture_output=True, text=True,
                               check=True)
         frames = [f for f in frame_counts(dump.stdout.splitlines()) if f["draws"] > 0]
-        self.assertGreaterEqual(len(frames), MEASURED_FRAMES + 2, "too few frames with terrain were recorded")
-        # The last frames: the terrain has settled, as it has for a user after the first second.
-        measured = frames[-MEASURED_FRAMES - 1:-1]
-        totals = {key: sum(f[key] for f in measured) / len(measured) for key in ("reads", "waits", "alpha")}
-        print("%s way, per frame over %d frames: %.1f state reads, %.1f query waits, %.1f alpha-test enables"
-              % (way, len(measured), totals["reads"], totals["waits"], totals["alpha"]), file=sys.stderr)
-        return measured
+        measured = frames[SETTLE_FRAMES:SETTLE_FRAMES + MEASURED_FRAMES]
+        self.assertEqual(len(measured), MEASURED_FRAMES, "too few frames with terrain were recorded")
+        samples = SAMPLES.search(dump.stdout)
+        major = MAJOR_VERSION.search(dump.stdout)
+        self.assertIsNotNone(samples, "the program reads the window's samples once at start-up")
+        self.assertIsNotNone(major, "the context's version is read at start-up")
+        keys = ("reads", "waits", "alpha", "queries", "conditional")
+        totals = {key: sum(f[key] for f in measured) / len(measured) for key in keys}
+        print("%s way, %s samples, per frame over %d frames: %.1f state reads, %.1f query waits, "
+              "%.1f alpha-test enables, %.1f queries, %.1f conditional renders"
+              % (way, samples.group(1), len(measured), totals["reads"], totals["waits"], totals["alpha"],
+                 totals["queries"], totals["conditional"]), file=sys.stderr)
+        return measured, int(samples.group(1)), int(major.group(1))
 
     def test_the_gpu_way_reads_nothing_back_and_never_enables_the_alpha_test(self):
-        for number, frame in enumerate(self.traced_frames("gpu")):
+        frames, _, _ = self.traced_frames("gpu")
+        for number, frame in enumerate(frames):
             self.assertEqual(frame["reads"], 0, "state reads in frame %d" % number)
             self.assertEqual(frame["waits"], 0, "query waits in frame %d" % number)
             self.assertEqual(frame["alpha"], 0, "alpha test enabled in frame %d" % number)
+            self.assertEqual(frame["queries"] + frame["conditional"], 0, "queries in frame %d" % number)
 
-    def test_no_way_reads_back_state_it_set(self):
-        for way in ("software", "reference"):
-            frames = self.traced_frames(way)
-            for number, frame in enumerate(frames):
-                self.assertEqual(frame["reads"], 0, "%s way: state reads in frame %d" % (way, number))
-                if way == "reference":
-                    self.assertEqual(frame["waits"] + frame["alpha"], 0, "reference way, frame %d" % number)
+    def test_the_reference_way_reads_nothing_back_and_tests_nothing(self):
+        frames, _, _ = self.traced_frames("reference")
+        for number, frame in enumerate(frames):
+            self.assertEqual(frame["reads"], 0, "state reads in frame %d" % number)
+            self.assertEqual(frame["waits"] + frame["alpha"] + frame["queries"], 0, "frame %d" % number)
+
+    def test_the_software_way_tests_hidden_blocks_late_in_every_frame_and_reads_no_state(self):
+        frames, samples, major = self.traced_frames("software")
+        if samples <= 1:
+            self.skipTest("the X server gave a single-sampled window (GL_SAMPLES %d): the software way "
+                          "runs its late depth test and hidden-block tests only with multisampling" % samples)
+        for number, frame in enumerate(frames):
+            self.assertEqual(frame["reads"], 0, "state reads in frame %d" % number)
+            self.assertGreater(frame["alpha"], 0, "no late depth test in frame %d" % number)
+            # The fine ring's coverage and at least one hidden-block test.
+            self.assertGreater(frame["queries"], 1, "no hidden-block test in frame %d" % number)
+            if major >= 3:
+                self.assertGreater(frame["conditional"], 0, "no conditional rendering in frame %d" % number)
 
 
 class UnknownWay(ProgramTestCase):

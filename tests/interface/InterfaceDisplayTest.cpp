@@ -53,7 +53,7 @@ protected:
     void drawFrame() {
         GL_CHECK(glClearColor(0.1f, 0.8f, 0.1f, 1.0f));
         GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
-        world.menu.draw();
+        world.menu.draw(DrawingWay::decide(DrawingKind::reference, DriverFacts()));
         GL_CHECK(glFinish());
         pixels.assign(800 * 600 * 4, 0);
         GL_CHECK(glReadBuffer(GL_BACK));

@@ -53,15 +53,12 @@ void BlockOcclusion::testHidden(const std::vector<Block*>& blocks, const ViewFru
 }
 
 void BlockOcclusion::drawVisible(const std::vector<Block*>& blocks, const DrawingWay& way) {
-    drawnBlocks = 0;
-    hiddenBlocks = 0;
-    lastFrameConditional = way.conditionalRendering;
     for (size_t n = 0; n < blocks.size() && n < entries.size(); ++n) {
         Entry& entry = entries[n];
         if (!entry.inView) continue;
-        if (entry.tested && way.conditionalRendering) {
+        if (entry.tested && way.conditionalRendering()) {
             // The driver skips the draw on a count of zero; the program never waits for it.
-            if (way.conditionalRenderingNv) {
+            if (way.conditionalRenderingNv()) {
                 GL_CHECK(glBeginConditionalRenderNV(entry.testQuery, GL_QUERY_WAIT_NV));
             } else {
                 GL_CHECK(glBeginConditionalRender(entry.testQuery, GL_QUERY_WAIT));
@@ -70,35 +67,27 @@ void BlockOcclusion::drawVisible(const std::vector<Block*>& blocks, const Drawin
             // The first count read waits for the frame so far to be rasterised; the rest are ready.
             GLuint passed = 0;
             GL_CHECK(glGetQueryObjectuiv(entry.testQuery, GL_QUERY_RESULT, &passed));
-            if (passed == 0) {
-                ++hiddenBlocks;
-                continue;
-            }
+            if (passed == 0) continue;
         }
         // A draw skipped by the condition passes no sample, so the next frame tests the block again.
         GL_CHECK(glBeginQuery(GL_SAMPLES_PASSED, entry.drawQuery));
         blocks[n]->draw();
         GL_CHECK(glEndQuery(GL_SAMPLES_PASSED));
-        if (entry.tested && way.conditionalRendering) {
-            if (way.conditionalRenderingNv) {
+        if (entry.tested && way.conditionalRendering()) {
+            if (way.conditionalRenderingNv()) {
                 GL_CHECK(glEndConditionalRenderNV());
             } else {
                 GL_CHECK(glEndConditionalRender());
             }
         }
         entry.drawQueryPending = true;
-        ++drawnBlocks;
     }
 }
 
-int BlockOcclusion::blocksLeftOut() const {
-    if (!lastFrameConditional) return hiddenBlocks;
-    int leftOut = 0;
+std::vector<GLuint> BlockOcclusion::testedQueries() const {
+    std::vector<GLuint> queries;
     for (const Entry& entry : entries) {
-        if (!entry.inView || !entry.tested) continue;
-        GLuint passed = 0;
-        GL_CHECK(glGetQueryObjectuiv(entry.testQuery, GL_QUERY_RESULT, &passed));
-        if (passed == 0) ++leftOut;
+        if (entry.tested) queries.push_back(entry.testQuery);
     }
-    return leftOut;
+    return queries;
 }

@@ -30,17 +30,13 @@ public:
     // without writing anything, each under a query. Call after the earlier rings are drawn.
     void testHidden(const std::vector<Block*>& blocks, const ViewFrustum& view);
     // Draws, in list order, the blocks in view that testHidden did not find hidden. The blocks
-    // and the view are those testHidden was given. With way.conditionalRendering the driver
+    // and the view are those testHidden was given. With way.conditionalRendering() the driver
     // decides on the counts; otherwise the program reads them, which waits for the rasteriser.
     void drawVisible(const std::vector<Block*>& blocks, const DrawingWay& way);
-    // How many blocks in view the last drawVisible left out as hidden. After a frame with
-    // conditional rendering it reads the counts, which waits: for tests and benchmarks only.
-    int blocksLeftOut() const;
-
-    // Blocks the last drawVisible submitted, and those it left out itself (without conditional
-    // rendering; with it the driver leaves them out, and blocksLeftOut counts them).
-    int drawnBlocks = 0;
-    int hiddenBlocks = 0;
+    // The queries of the blocks in view that the last testHidden tested, in list order. Such a
+    // block was left out, by the program or by the driver, exactly when its query counted no
+    // sample.
+    std::vector<GLuint> testedQueries() const;
 
 private:
     struct Entry {
@@ -52,5 +48,4 @@ private:
         bool addedSamples = true;       // its last draw passed at least one sample
     };
     std::vector<Entry> entries;  // by position in the ring's list
-    bool lastFrameConditional = false;
 };

@@ -9,23 +9,19 @@
 // frame. Without multisampling the test before shading is what spares hidden fragments, so nothing
 // is changed there; on a GPU the alpha test would turn off early depth testing, so only the software
 // way uses it.
-// Main thread only, with the OpenGL context current; the stencil and alpha tests are off on entry,
-// with OpenGL's initial functions and operations.
+// Main thread only, with the OpenGL context current.
 #include <GL/glew.h>
 
 class LateDepthTest {
 public:
-    // Acts only when `on`: the drawing way decides (DrawingWay::lateDepthTest). The mask is the
-    // context's initial stencil value mask, given back at the end.
-    LateDepthTest(bool on, GLuint initialStencilValueMask);
-    // Switches both tests off again and gives back OpenGL's initial functions and stencil
-    // operations, which nothing else in the program changes: no state is read back.
+    // Acts only when `on`: the drawing way decides (DrawingWay::lateDepthTest). Saves the alpha
+    // and stencil state in force on OpenGL's attribute stack before changing it.
+    explicit LateDepthTest(bool on);
+    // Gives back exactly the alpha and stencil state it found, whatever that was, from the
+    // attribute stack: nothing is read back and no value is assumed.
     ~LateDepthTest();
     LateDepthTest(const LateDepthTest&) = delete;
     LateDepthTest& operator=(const LateDepthTest&) = delete;
 
     const bool active;
-
-private:
-    const GLuint stencilValueMask;
 };

@@ -7,9 +7,7 @@
 
 #include "common/GlCheck.hpp"
 #include "terrain/field/GroundClamp.hpp"
-#include "terrain/field/LateDepthTest.hpp"
 #include "terrain/field/LayeredTexture.hpp"
-#include "terrain/field/ViewFrustum.hpp"
 #include "terrain/mesh/Block.hpp"
 #include "terrain/mesh/DensityFunction.hpp"
 
@@ -71,7 +69,6 @@ Terrain::~Terrain() {
         GL_CHECK(glDeleteBuffers(1, &indexBufferPool[n]));
     }
     if (texture != 0) GL_CHECK(glDeleteTextures(1, &texture));
-    if (fineCoverageQuery != 0) GL_CHECK(glDeleteQueries(1, &fineCoverageQuery));
     delete density;
 }
 
@@ -221,76 +218,25 @@ bool Terrain::ringsSurround(const Imath::V3d& point) const {
     return true;
 }
 
-void Terrain::draw() {
-    if (position == nullptr) return;
-    // Acquire: pairs with the initial build's release.
-    if (initialBuildPending.load(std::memory_order_acquire)) return;
-    GL_CHECK(glBindTexture(GL_TEXTURE_3D, texture));
-    for (int ring : {fineRing, middleRing, coarseRing}) drawRing(ring, nullptr, nullptr);
-    GL_CHECK(glBindTexture(GL_TEXTURE_3D, 0));
+bool Terrain::built() const {
+    // Acquire: pairs with the initial build's release; the lists and the first meshes are complete.
+    return position != nullptr && !initialBuildPending.load(std::memory_order_acquire);
 }
 
-void Terrain::draw(const DrawingWay& way, const ViewFrustum& view, double viewSamples) {
-    if (!way.cullOutsideView) {
-        draw();
-        return;
+bool Terrain::everyBlockOpaque() const {
+    if (!built()) return false;
+    for (const Block* block : allBlocks) {
+        if (block->alpha < 1.0) return false;
     }
-    if (position == nullptr) return;
-    // Acquire: pairs with the initial build's release.
-    if (initialBuildPending.load(std::memory_order_acquire)) return;
-    GL_CHECK(glBindTexture(GL_TEXTURE_3D, texture));
-    frameViewSamples = viewSamples;
-    for (int ring : {fineRing, middleRing, coarseRing}) drawRing(ring, &way, &view);
-    applyLastBlockColour();
-    GL_CHECK(glBindTexture(GL_TEXTURE_3D, 0));
+    return true;
 }
 
-void Terrain::applyLastBlockColour() const {
-    if (!coarseBlocks.empty()) coarseBlocks.back()->applyColour();
-}
-
-void Terrain::drawRing(int ring, const DrawingWay* way, const ViewFrustum* view) {
-    if (way == nullptr || view == nullptr) {
-        for (Block* block : ringBlocks(ring)) block->draw();
-        return;
+const std::vector<Block*>& Terrain::blocksOfRing(int ring) const {
+    switch (ring) {
+        case coarseRing: return coarseBlocks;
+        case middleRing: return middleBlocks;
+        default: return fineBlocks;
     }
-    if (ring != fineRing && way->testHiddenBlocks && testHiddenBlocks) {
-        occlusion[ring].testHidden(ringBlocks(ring), *view);
-        const LateDepthTest lateDepth(way->lateDepthTest, way->stencilValueMask);
-        occlusion[ring].drawVisible(ringBlocks(ring), *way);
-        return;
-    }
-    const LateDepthTest lateDepth(way->lateDepthTest, way->stencilValueMask);
-    // The fine ring's coverage decides whether the next frame tests hidden blocks; it is counted
-    // only where that test can run.
-    const bool measureCoverage = way->testHiddenBlocks && ring == fineRing;
-    if (ring == fineRing && !way->testHiddenBlocks) testHiddenBlocks = false;
-    if (measureCoverage) {
-        if (fineCoverageQuery == 0) GL_CHECK(glGenQueries(1, &fineCoverageQuery));
-        if (fineCoverageQueryPending) {
-            // The last frame's count: that frame has been presented, so on the rasterisers that
-            // take this way it is ready.
-            GLuint passed = 0;
-            GL_CHECK(glGetQueryObjectuiv(fineCoverageQuery, GL_QUERY_RESULT, &passed));
-            testHiddenBlocks = hiddenBlockTestPays(passed, lastCoverageSamples);
-        }
-        GL_CHECK(glBeginQuery(GL_SAMPLES_PASSED, fineCoverageQuery));
-    }
-    // A block's mesh lies inside the box it was built in, which the block records when its mesh is
-    // uploaded: a block being rebuilt elsewhere keeps drawing its previous mesh there.
-    for (Block* block : ringBlocks(ring)) {
-        if (!view->outside(block->drawnBox)) block->draw();
-    }
-    if (measureCoverage) {
-        GL_CHECK(glEndQuery(GL_SAMPLES_PASSED));
-        fineCoverageQueryPending = true;
-        lastCoverageSamples = frameViewSamples * way->samples;
-    }
-}
-
-bool Terrain::hiddenBlockTestPays(GLuint finePassedSamples, double viewSamples) {
-    // An empty viewport (a minimised window) has nothing to hide.
-    return viewSamples > 0.0 && static_cast<double>(finePassedSamples) >= 0.5 * viewSamples;
 }
 
 void Terrain::setWireframe(bool on) {

@@ -1,9 +1,10 @@
 #pragma once
 // The visible landscape: 593 blocks in three nested level-of-detail rings (coarse, middle, fine)
 // that follow a position cell by cell, the density field they sample, their buffer names and the
-// terrain texture. The main thread constructs it and calls update, draw, setWireframe,
-// clampToGround and shutdown; its own thread runs the initial build and then one streaming pass at a
-// time, relaunching one block thread at a time. Hand-offs go through the atomics below.
+// terrain texture. The main thread constructs it and calls update, setWireframe, clampToGround and
+// shutdown, and asks the questions the drawing needs (TerrainDrawing draws the blocks); its own
+// thread runs the initial build and then one streaming pass at a time, relaunching one block thread
+// at a time. Hand-offs go through the atomics below.
 #include <GL/glew.h>
 #include <Imath/ImathVec.h>
 
@@ -11,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/DrawingWay.hpp"
 #include "common/WorkerThread.hpp"
 #include "terrain/field/AtomicPosition.hpp"
-#include "terrain/field/BlockOcclusion.hpp"
 #include "terrain/field/RingGeometry.hpp"
-#include "terrain/field/ViewFrustum.hpp"
 
 class Block;
 class DensityFunction;
@@ -54,24 +52,14 @@ public:
     // Main thread: uploads finished meshes, advances fade-ins and launches a streaming pass when
     // the position has moved; dt in seconds. Never waits for terrain work.
     void update(double dt);
-    // Main thread: draws the fine, middle and coarse ring with the texture bound, every block: the
-    // reference the other ways are compared to.
-    void draw();
-    // Main thread: the same pixels the way `way` decides. With cullOutsideView, blocks whose boxes lie
-    // wholly outside `view` (the view volume of the matrices in force) are skipped, and with
-    // testHiddenBlocks so are the middle and coarse blocks that the rings drawn before them hide.
-    // viewSamples: the viewport's pixels, which the program set.
-    void draw(const DrawingWay& way, const ViewFrustum& view, double viewSamples);
-    // Main thread: one ring's blocks in list order with the texture already bound: every block
-    // without a way and a view, else as draw(way, view, ...) does.
-    void drawRing(int ring, const DrawingWay* way, const ViewFrustum* view);
-    // Main thread: makes current the colour that drawing every block leaves behind, the last
-    // block's. Every block sets its colour before drawing, so a skipped last block would otherwise
-    // leave another one's.
-    void applyLastBlockColour() const;
-    // Whether testing the middle and coarse rings' blocks for being hidden can save more than it
-    // costs: when the fine ring passed at least half of the view's samples in the last frame.
-    static bool hiddenBlockTestPays(GLuint finePassedSamples, double viewSamples);
+    // Main thread: whether the initial build has finished, so that the block lists are complete
+    // and the blocks may be drawn. False for an inert Terrain.
+    bool built() const;
+    // Main thread: whether every block has faded in, so that no block blends with what lies
+    // behind it. False until the initial build has finished.
+    bool everyBlockOpaque() const;
+    // Main thread, once built: one ring's blocks in drawing order.
+    const std::vector<Block*>& blocksOfRing(int ring) const;
     // Main thread: every block drawn as lines (on) or filled. Ignored during the initial build.
     void setWireframe(bool on);
     // Main thread: the position to use after a move from oldPosition to newPosition, kept out of the ground.
@@ -107,11 +95,6 @@ public:
     int ringBlocksPerSide[ringCount] = {0, 0, 0};
     double ringDensityOffset[ringCount] = {0.0, 0.0, 0.0};
     GLuint texture = 0;
-    // Main thread: the hidden-block tests of the middle and coarse rings, by ring index.
-    BlockOcclusion occlusion[ringCount];
-    // Main thread: whether the middle and coarse rings' blocks are tested for being hidden in this
-    // frame; decided by hiddenBlockTestPays from the last frame drawn in a way that tests them.
-    bool testHiddenBlocks = false;
 
 private:
     std::vector<Block*>& ringBlocks(int ring);
@@ -124,12 +107,6 @@ private:
     bool stopping() const;
     // Main thread, while no pass runs: every ring is centred on the point's cell.
     bool ringsSurround(const Imath::V3d& point) const;
-
-    // Main thread: counts the samples the fine ring passes, read in the next frame.
-    GLuint fineCoverageQuery = 0;
-    bool fineCoverageQueryPending = false;
-    double frameViewSamples = 0.0;    // the viewport's pixels in the frame being drawn
-    double lastCoverageSamples = 0.0;  // the samples of the view the pending count was taken in
 
     // Set (release) by shutdown; read (acquire) by the Terrain thread between blocks and in waits.
     std::atomic<bool> stopRequested{false};

@@ -1,17 +1,14 @@
 #pragma once
 // The view volume of one frame, built from the projection and model-view matrices in force, and the
 // conservative test the terrain uses to skip blocks that cannot put a single sample on screen.
-// Pure arithmetic on doubles; the main thread builds one per frame from the camera.
+// Pure arithmetic on doubles; the main thread builds one per frame from the matrices it gives
+// OpenGL (ViewMatrices).
 #include "terrain/mesh/MarchingCubes.hpp"
 
 class ViewFrustum {
 public:
-    // Column-major 4 by 4 matrices, as glGetDoublev returns them.
+    // Column-major 4 by 4 matrices, as OpenGL takes them.
     ViewFrustum(const double projection[16], const double modelView[16]);
-    // The matrices gluPerspective and gluLookAt multiply onto an identity, computed here so that a
-    // frame need not read back what it set: field of view in degrees, distances in world units.
-    static void perspective(double fieldOfView, double aspect, double nearPlane, double farPlane, double out[16]);
-    static void lookAt(const double eye[3], const double target[3], const double up[3], double out[16]);
 
     // True only when the whole box lies beyond one of the six clip planes, by a margin wider than
     // the single-precision rounding of the OpenGL pipeline. A box with any part in view, or one the

@@ -9,10 +9,12 @@
 
 #include "common/DrawingWay.hpp"
 #include "common/GlCheck.hpp"
+#include "support/OcclusionCounts.hpp"
 #include "support/TestSupport.hpp"
 #include "terrain/field/ViewFrustum.hpp"
 #include "terrain/mesh/Block.hpp"
 #include "terrain/mesh/DensityFunction.hpp"
+#include "world/ViewMatrices.hpp"
 
 // A small fixture for the hidden-block path: real blocks of the landscape seen from straight above,
 // with a quad between them and the eye that fills the view, as the fine ring fills it from close
@@ -22,6 +24,13 @@ namespace {
 
 constexpr double centreX = 125.0, centreZ = 125.0;  // world units
 constexpr double blockEdge = 250.0;
+
+// The fixture draws into the test context's single-sampled buffer, where which blocks pass is the
+// same question; it asks for the software way as a multisampled window gets it.
+DriverFacts multisampled(DriverFacts facts) {
+    facts.samples = 4;
+    return facts;
+}
 
 double groundHeight(const DensityFunction& density, double x, double z) {
     double y = 1500.0;
@@ -71,17 +80,13 @@ protected:
         ASSERT_GT(front->uploadedTriangleCount, 0);
         middle.push_back(front);
 
-        double projection[16], modelView[16];
-        ViewFrustum::perspective(45.0, static_cast<double>(width) / height, 0.5, 10000.0, projection);
         const double eye[3] = {centreX, eyeHeight, centreZ};
         const double target[3] = {centreX + 0.001, 0.0, centreZ};
         const double up[3] = {0.0, 1.0, 0.0};
-        ViewFrustum::lookAt(eye, target, up, modelView);
-        view = std::make_unique<ViewFrustum>(projection, modelView);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixd(projection);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixd(modelView);
+        const ViewMatrices matrices =
+            ViewMatrices::compute(45.0, static_cast<double>(width) / height, 0.5, 10000.0, eye, target, up);
+        view = std::make_unique<ViewFrustum>(matrices.frustum());
+        matrices.load();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_BLEND);
@@ -112,8 +117,10 @@ protected:
     }
 
     // One frame: the quad at height quadAt (red), then the middle and the coarse blocks (grey) through
-    // the hidden-block path. Returns the colour at the centre of the view.
-    std::vector<unsigned char> frame(double quadAt, const DrawingWay& way) {
+    // the hidden-block path. Returns the view's pixels, RGBA, bottom row first. With
+    // clearDepthBeforeDraws both rings are tested against the quad and then the depth is cleared
+    // before their draws, so that any block drawn despite a count of zero shows over the quad.
+    std::vector<unsigned char> frame(double quadAt, const DrawingWay& way, bool clearDepthBeforeDraws = false) {
         glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glColor3d(1.0, 0.0, 0.0);
@@ -123,13 +130,34 @@ protected:
         glVertex3d(centreX + 5000.0, quadAt, centreZ + 5000.0);
         glVertex3d(centreX - 5000.0, quadAt, centreZ + 5000.0);
         GL_CHECK(glEnd());
-        middleOcclusion.testHidden(middle, *view);
-        middleOcclusion.drawVisible(middle, way);
-        coarseOcclusion.testHidden(coarse, *view);
-        coarseOcclusion.drawVisible(coarse, way);
-        std::vector<unsigned char> centre(4);
-        glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre.data());
-        return centre;
+        if (clearDepthBeforeDraws) {
+            middleOcclusion.testHidden(middle, *view);
+            coarseOcclusion.testHidden(coarse, *view);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            middleOcclusion.drawVisible(middle, way);
+            coarseOcclusion.drawVisible(coarse, way);
+        } else {
+            middleOcclusion.testHidden(middle, *view);
+            middleOcclusion.drawVisible(middle, way);
+            coarseOcclusion.testHidden(coarse, *view);
+            coarseOcclusion.drawVisible(coarse, way);
+        }
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    std::vector<unsigned char> centreOf(const std::vector<unsigned char>& pixels) const {
+        const size_t at = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+        return std::vector<unsigned char>(pixels.begin() + at, pixels.begin() + at + 4);
+    }
+
+    // Pixels that are not the quad's pure red.
+    static size_t notRed(const std::vector<unsigned char>& pixels) {
+        size_t count = 0;
+        for (size_t n = 0; n < pixels.size(); n += 4) count += !(pixels[n] == 255 && pixels[n + 1] == 0 && pixels[n + 2] == 0);
+        return count;
     }
 
     // The blocks of `blocks` that have a mesh and a box in view.
@@ -145,22 +173,23 @@ protected:
         ASSERT_GT(coarseInView, 0) << "the view must hold coarse blocks under the quad";
 
         // The quad above every block: in the first frame no block is known to add nothing, so all
-        // are drawn and counted; in the second, every one is tested and left out.
+        // are drawn and counted; in the second, every one is tested and left out. The depth is
+        // cleared between the tests and the draws there, so a block drawn anyway would show.
         frame(eyeHeight - 10.0, way);
-        frame(eyeHeight - 10.0, way);
-        EXPECT_EQ(middleOcclusion.blocksLeftOut(), middleInView) << name << ": every hidden middle block";
-        EXPECT_EQ(coarseOcclusion.blocksLeftOut(), coarseInView) << name << ": every hidden coarse block";
+        EXPECT_EQ(notRed(frame(eyeHeight - 10.0, way, true)), 0u) << name << ": no hidden block drawn";
+        EXPECT_EQ(blocksLeftOut(middleOcclusion), middleInView) << name << ": every hidden middle block";
+        EXPECT_EQ(blocksLeftOut(coarseOcclusion), coarseInView) << name << ": every hidden coarse block";
 
         // The quad under the front block: that block passes its test and is drawn over the quad;
         // the others stay hidden and left out.
-        const std::vector<unsigned char> centre = frame(quadHeight, way);
-        EXPECT_EQ(middleOcclusion.blocksLeftOut(), middleInView - 1) << name;
-        EXPECT_EQ(coarseOcclusion.blocksLeftOut(), coarseInView) << name;
+        const std::vector<unsigned char> centre = centreOf(frame(quadHeight, way));
+        EXPECT_EQ(blocksLeftOut(middleOcclusion), middleInView - 1) << name;
+        EXPECT_EQ(blocksLeftOut(coarseOcclusion), coarseInView) << name;
         EXPECT_EQ(centre[0], centre[1]) << name << ": the front block's grey, not the quad's red, at the centre";
         EXPECT_GT(centre[1], 0) << name;
         // Drawn again, so tested no more: drawn at once under its count.
         frame(quadHeight, way);
-        EXPECT_EQ(middleOcclusion.blocksLeftOut(), middleInView - 1) << name;
+        EXPECT_EQ(blocksLeftOut(middleOcclusion), middleInView - 1) << name;
     }
 
     const DensityFunction density;
@@ -177,17 +206,17 @@ protected:
 TEST_F(BlockOcclusionDisplay, BlocksUnderANearQuadAreLeftOutAndABlockInFrontOfItIsDrawn) {
     const DriverFacts facts = DrawingWay::currentFacts();
     ASSERT_TRUE(facts.queries);
-    DrawingWay way = DrawingWay::decide(DrawingKind::software, facts);
-    way.conditionalRendering = false;
+    const DrawingWay way = DrawingWay::decide(DrawingKind::software, multisampled(facts), HiddenBlockCounts::readBack);
+    ASSERT_TRUE(way.testHiddenBlocks());
     checkWay(way, "counts read back");
 }
 
 TEST_F(BlockOcclusionDisplay, ConditionalRenderingLeavesOutTheSameBlocks) {
     const DriverFacts facts = DrawingWay::currentFacts();
     if (!facts.conditionalRendering) GTEST_SKIP() << "the driver offers no conditional rendering";
-    DrawingWay way = DrawingWay::decide(DrawingKind::software, facts);
-    way.conditionalRendering = true;
-    way.conditionalRenderingNv = facts.conditionalRenderingNv;
+    const DrawingWay way =
+        DrawingWay::decide(DrawingKind::software, multisampled(facts), HiddenBlockCounts::conditionalRendering);
+    ASSERT_TRUE(way.conditionalRendering());
     checkWay(way, "conditional rendering");
 }
 

@@ -53,7 +53,7 @@ TEST_F(TerrainDisplayTest, InitialBuildCreatesEveryBlockInOrderAndShowsNothingUn
     position.store(Imath::V3d(5000.0, -3000.0, 800.0));
     for (int i = 0; i < 20 && terrain->initialBuildPending.load(); ++i) {
         terrain->update(frameTime);
-        terrain->draw();
+        terraintest::drawEveryBlock(*terrain);
         terrain->setWireframe(true);
         EXPECT_EQ(boundTexture3d(), static_cast<GLint>(sentinel));
     }
@@ -264,12 +264,12 @@ TEST_F(TerrainDisplayTest, DrawLeavesTextureZeroBoundAndWireframeReachesEveryBlo
     GLuint sentinel = 0;
     glGenTextures(1, &sentinel);
     glBindTexture(GL_TEXTURE_3D, sentinel);
-    terrain->draw();
+    terraintest::drawEveryBlock(*terrain);
     EXPECT_EQ(boundTexture3d(), 0);
 
     terrain->setWireframe(true);
     for (const Block* block : terrain->allBlocks) EXPECT_TRUE(block->wireframe);
-    terrain->draw();
+    terraintest::drawEveryBlock(*terrain);
     GLint polygonMode[2] = {0, 0};
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
     EXPECT_EQ(polygonMode[0], GL_FILL) << "filled drawing is restored after each block";
@@ -279,7 +279,7 @@ TEST_F(TerrainDisplayTest, DrawLeavesTextureZeroBoundAndWireframeReachesEveryBlo
     // Without a texture the landscape still draws, untextured.
     const GLuint texture = terrain->texture;
     terrain->texture = 0;
-    terrain->draw();
+    terraintest::drawEveryBlock(*terrain);
     terrain->texture = texture;
     EXPECT_EQ(boundTexture3d(), 0);
     glDeleteTextures(1, &sentinel);
@@ -315,7 +315,7 @@ TEST_F(TerrainDisplayTest, ShutdownStopsABuildOrAPassAndJoinsEveryThread) {
         EXPECT_TRUE(terrain->initialBuildPending.load());
         EXPECT_LT(terrain->allBlocks.size(), 593u);
         terrain->update(frameTime);
-        terrain->draw();
+        terraintest::drawEveryBlock(*terrain);
         terrain->shutdown();  // a second call is harmless
     }
     {
@@ -332,7 +332,7 @@ TEST_F(TerrainDisplayTest, ShutdownStopsABuildOrAPassAndJoinsEveryThread) {
         const Imath::V3d launchedFrom = terrain->lastLaunchPosition;
         for (int i = 0; i < 3; ++i) terrain->update(frameTime);
         EXPECT_EQ(terrain->lastLaunchPosition, launchedFrom);
-        terrain->draw();
+        terraintest::drawEveryBlock(*terrain);
     }
 }
 

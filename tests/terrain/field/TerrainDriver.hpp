@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "terrain/field/Terrain.hpp"
+#include "terrain/field/TerrainDrawing.hpp"
 #include "terrain/mesh/Block.hpp"
 
 namespace terraintest {
@@ -25,6 +26,14 @@ inline void waitForInitialBuild(Terrain& terrain) {
         ASSERT_LT(clock.getElapsedTime().asSeconds(), patienceSeconds) << "initial build did not finish";
         sf::sleep(sf::milliseconds(5));
     }
+}
+
+// Draws every block the reference way, the oracle the other ways are compared to; the view
+// volume does not matter to it.
+inline void drawEveryBlock(Terrain& terrain) {
+    static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    TerrainDrawing drawing(terrain);
+    drawing.draw(DrawingWay::decide(DrawingKind::reference, DriverFacts()), ViewFrustum(identity, identity), 0.0);
 }
 
 inline bool anyMeshWaiting(const Terrain& terrain) {

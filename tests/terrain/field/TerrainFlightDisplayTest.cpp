@@ -52,13 +52,13 @@ TEST(TerrainFlightDisplayTest, LongFlightAcrossEveryRingEndsWithTheRingsAroundTh
             const Imath::V3d launchedBefore = terrain->lastLaunchPosition;
             terrain->update(frameTime);
             if (terrain->lastLaunchPosition != launchedBefore) ++launches;
-            if (updates % 4 == 0) terrain->draw();
+            if (updates % 4 == 0) terraintest::drawEveryBlock(*terrain);
             ++updates;
             sf::sleep(sf::milliseconds(1));
         }
     }
     settle(*terrain);
-    terrain->draw();
+    terraintest::drawEveryBlock(*terrain);
 
     EXPECT_GT(updates, 2000);
     EXPECT_GT(launches, 10) << "passes ran during the flight";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.hpp"
+#include "terrain/field/TerrainDriver.hpp"
 
 namespace {
 
@@ -16,9 +17,11 @@ TEST(TerrainTest, NullPositionGivesAnInertTerrainThatDoesNothingHarmful) {
     EXPECT_EQ(terrain.density, nullptr);
     EXPECT_EQ(terrain.texture, 0u);
     EXPECT_TRUE(terrain.vertexBufferPool.empty());
+    EXPECT_FALSE(terrain.built()) << "an inert Terrain has nothing to draw";
+    EXPECT_FALSE(terrain.everyBlockOpaque());
 
     terrain.update(1.0 / 60.0);
-    terrain.draw();
+    terraintest::drawEveryBlock(terrain);
     terrain.setWireframe(true);
     const Imath::V3d oldPosition(0.0, 10.0, 10.0);
     const Imath::V3d newPosition(0.0, -500.0, 10.0);
