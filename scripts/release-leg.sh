@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds, tests, packages and installs Quillmoor on another Debian release, each step in a fresh
 # minimal root of that release (scripts/debian-root.sh):
-#   1. a copy of this tree: the README's setup and build, the unit, display, end-to-end and
-#      package tests (the package tests build the .deb with scripts/package.sh);
+#   1. a copy of this tree: the README's test command, scripts/test.sh with no arguments (setup,
+#      build, the sanitizer runs, bounded fuzzing, then the whole suite, whose package tests build
+#      the .deb with scripts/package.sh);
 #   2. a clean root: `apt-get install ./the.deb`, then `quillmoor` started from an unrelated folder
 #      with a scratch HOME on this machine's X display; the window must open, and closed politely
 #      (WM_DELETE_WINDOW) the program must end with status 0 (scripts/watch-window.sh).
@@ -88,30 +89,33 @@ if [ -n "${QUILLMOOR_LEG_PACKAGE:-}" ]; then
   cp "$QUILLMOOR_LEG_PACKAGE" "$out/"
   echo "== $suite [$(elapsed)]: using the package $QUILLMOOR_LEG_PACKAGE"
 else
-  echo "== $suite [$(elapsed)]: setup, build, unit, display, end-to-end and package tests in a fresh root"
-  # The compiler cache is shared with the host (each release's compiler has its own entries).
+  echo "== $suite [$(elapsed)]: the README's test command, scripts/test.sh, in a fresh root"
+  # The compiler cache is shared with the host (each release's compiler has its own entries);
+  # every build the command makes (normal, AddressSanitizer, ThreadSanitizer, fuzzer, Release for
+  # the package) compiles through it. QUILLMOOR_FUZZ_SECONDS and QUILLMOOR_STORM_SECONDS, when set
+  # here, bound the fuzzing and the input storm in the root too.
   mkdir -p /var/cache/ccache
   # --setup: the root in which setup.sh ran on a fresh root is cached for the day; setup.sh then
-  # runs again inside and must find everything installed.
+  # runs again inside, through test.sh, and must find everything installed.
   timeout --kill-after=60 "$suite_seconds" \
     "$root/scripts/debian-root.sh" --setup --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
     set -uo pipefail
     out=$1
     scripts/setup.sh > "$out/setup.log" 2>&1 || { echo setup > "$out/status"; cat "$out/setup.log"; exit 1; }
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ccache >/dev/null 2>&1 || true
-    launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     export CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/quillmoor
-    # Benchmarks (and the soak flight among them) run on the native release only.
-    scripts/build.sh -DQUILLMOOR_BENCH=OFF "${launcher[@]}" || { echo build > "$out/status"; exit 1; }
-    export ALSOFT_DRIVERS=null
-    status=0
-    scripts/with-display.sh ctest --test-dir build --output-on-failure || status=$?
+    # Each step line of the command carries the time since the root started.
+    scripts/test.sh 2>&1 | while IFS= read -r line; do
+      case "$line" in
+        "== "*) printf "%s [%d:%02d]\n" "$line" $((SECONDS / 60)) $((SECONDS % 60)) ;;
+        *) printf "%s\n" "$line" ;;
+      esac
+    done
+    status=${PIPESTATUS[0]}
     cp build/package-release/packages/*.deb "$out/" 2>/dev/null || true
     echo "tests $status" > "$out/status"
     exit $status
   ' leg "$out" > "$out/build.log" 2>&1 || build_status=$?
-  grep -E "tests passed|tests failed" "$out/build.log" || true
+  grep -E "^== .* \[[0-9]+:[0-9]+\]$|tests passed|tests failed" "$out/build.log" || true
   if [ "$build_status" -eq 124 ] || [ "$build_status" -eq 137 ]; then
     echo "== $suite [$(elapsed)]: the suite did not finish within $suite_seconds s; the last lines of its log:" >&2
     tail -n 60 "$out/build.log" >&2
@@ -163,8 +167,9 @@ echo "== $suite [$(elapsed)]: the installed quillmoor closed with status 0"
 
 # The package tests ran in the first root; their verdict decides the leg too.
 if [ "$build_status" -ne 0 ]; then
-  echo "== $suite [$(elapsed)]: the suite failed (status $build_status); failed tests:" >&2
-  grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run)\)" "$out/build.log" >&2 || tail -n 40 "$out/build.log" >&2
+  echo "== $suite [$(elapsed)]: scripts/test.sh failed (status $build_status); its last step and failed tests:" >&2
+  grep -E "^== " "$out/build.log" | tail -n 1 >&2 || true
+  grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run)\)" "$out/build.log" >&2 || tail -n 60 "$out/build.log" >&2
   exit 1
 fi
 echo "== $suite [$(elapsed)]: passed"
