@@ -66,16 +66,18 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# An unresolvable dependency set in testing's archive skips the leg with apt's reason; anything
-# else is a failure. $1: the log of the step that failed.
+# A failed step whose log shows that the release's own packages, without ours, cannot be installed
+# (a testing archive in the middle of a library transition) skips the leg with apt's reason;
+# anything else, our package's own Depends that the release cannot meet among them, fails it
+# (scripts/apt_verdict.py decides). $1: the log of the step that failed, $2: the step.
 skip_or_fail() {
-  local reason
-  reason=$(grep -E "unmet dependencies|held broken packages|Depends: .* but |Unable to correct problems" "$1" | head -n 5 | tr '\n' ' ' | sed 's/  */ /g') || true
-  if [ -n "$in_development" ] && [ -n "$reason" ]; then
-    echo "SKIPPED: Debian testing: apt cannot install a consistent set of packages: $reason"
+  local decision
+  decision=$(python3 "$root/scripts/apt_verdict.py" ${in_development:+--in-development} "$1") || true
+  if [[ "$decision" == skip:* ]]; then
+    echo "SKIPPED: Debian testing: ${decision#skip: }"
     exit 0
   fi
-  echo "== $suite [$(elapsed)]: $2 failed; the last lines of its log:" >&2
+  echo "== $suite [$(elapsed)]: $2 failed${decision:+ (${decision#fail: })}; the last lines of its log:" >&2
   tail -n 60 "$1" >&2
   exit 1
 }
