@@ -99,7 +99,9 @@ else
   mkdir -p /var/cache/ccache
   # --setup: the root in which setup.sh ran on a fresh root is cached for the day; setup.sh then
   # runs again inside, through test.sh, and must find everything installed.
-  timeout --kill-after=60 "$suite_seconds" \
+  # In the foreground, so that a TERM sent to this leg's process group reaches the root as well;
+  # debian-root.sh then ends everything in it.
+  timeout --foreground --kill-after=60 "$suite_seconds" \
     "$root/scripts/debian-root.sh" --setup --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
     set -uo pipefail
     out=$1
