@@ -122,12 +122,12 @@ processes_in_root() {
 
 # Ends every process left inside a root: politely, then after a few seconds by force.
 end_processes_in_root() {
-  local pids attempt
+  local pids
   pids=$(processes_in_root "$1")
   [ -n "$pids" ] || return 0
   # shellcheck disable=SC2086 # one PID a word
   kill -TERM $pids 2>/dev/null || true
-  for attempt in $(seq 1 25); do
+  for _ in $(seq 1 25); do
     sleep 0.2
     pids=$(processes_in_root "$1")
     [ -n "$pids" ] || return 0
