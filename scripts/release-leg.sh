@@ -132,10 +132,21 @@ else
     *) skip_or_fail "$out/build.log" "$step" ;;
   esac
 fi
+# What the suite's failure says: its last step, and the tests that failed.
+report_suite_failure() {
+  grep -E "^== " "$out/build.log" | tail -n 1 >&2 || true
+  grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run)\)" "$out/build.log" >&2 ||
+    tail -n 60 "$out/build.log" >&2
+}
 packages=("$out"/*.deb)
 if [ ! -f "${packages[0]}" ]; then
-  echo "== $suite [$(elapsed)]: no package was built" >&2
-  tail -n 60 "$out/build.log" >&2
+  if [ "$build_status" -ne 0 ]; then
+    echo "== $suite [$(elapsed)]: scripts/test.sh failed (status $build_status) before its package tests built a package; its last step and failed tests:" >&2
+    report_suite_failure
+  else
+    echo "== $suite [$(elapsed)]: no package was built" >&2
+    tail -n 60 "$out/build.log" >&2
+  fi
   exit 1
 fi
 package=${packages[0]}
@@ -172,8 +183,7 @@ echo "== $suite [$(elapsed)]: the installed quillmoor closed with status 0"
 # The package tests ran in the first root; their verdict decides the leg too.
 if [ "$build_status" -ne 0 ]; then
   echo "== $suite [$(elapsed)]: scripts/test.sh failed (status $build_status); its last step and failed tests:" >&2
-  grep -E "^== " "$out/build.log" | tail -n 1 >&2 || true
-  grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run)\)" "$out/build.log" >&2 || tail -n 60 "$out/build.log" >&2
+  report_suite_failure
   exit 1
 fi
 echo "== $suite [$(elapsed)]: passed"
