@@ -7,8 +7,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 out=${QUILLMOOR_FUZZ_DIR:-$root/build-fuzz}
 mkdir -p "$out/corpus" "$out/artifacts"
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/src" "$root/tests/fuzz/SettingsFuzz.cpp" "$root/src/app/Settings.cpp" -o "$out/settings_fuzz"
+flags=(-std=c++17 -g -O1 "-fsanitize=fuzzer,address,undefined" -fno-sanitize-recover=undefined)
+# Each source compiled on its own, through ccache when it is installed, then linked.
+compiler=(clang++)
+command -v ccache >/dev/null && compiler=(ccache clang++)
+"${compiler[@]}" "${flags[@]}" -I"$root/src" -c "$root/tests/fuzz/SettingsFuzz.cpp" -o "$out/SettingsFuzz.o"
+"${compiler[@]}" "${flags[@]}" -I"$root/src" -c "$root/src/app/Settings.cpp" -o "$out/Settings.o"
+clang++ "${flags[@]}" "$out/SettingsFuzz.o" "$out/Settings.o" -o "$out/settings_fuzz"
 
 regressions=("$root"/tests/fuzz/regressions/*)
 if [ -e "${regressions[0]}" ]; then

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Builds, tests, packages and installs Quillmoor on another Debian release, each step in a fresh
 # minimal root of that release (scripts/debian-root.sh):
-#   1. a copy of this tree: the README's setup and build, the unit, display, end-to-end and
-#      package tests (the package tests build the .deb with scripts/package.sh);
+#   1. a copy of this tree: the README's test command, scripts/test.sh with no arguments (setup,
+#      build, the sanitizer runs, bounded fuzzing, then the whole suite, whose package tests build
+#      the .deb with scripts/package.sh);
 #   2. a clean root: `apt-get install ./the.deb`, then `quillmoor` started from an unrelated folder
 #      with a scratch HOME on this machine's X display; the window must open, and closed politely
-#      (WM_DELETE_WINDOW) the program must end with status 0.
+#      (WM_DELETE_WINDOW) the program must end with status 0 (scripts/watch-window.sh).
+# Every step has a time bound (QUILLMOOR_LEG_SUITE_SECONDS for step 1, 2700 by default;
+# QUILLMOOR_LEG_INSTALL_SECONDS for making the clean root and installing, 900; then 120 for the
+# window to open and 60 for the program to end once asked): a step that passes its bound is ended
+# with everything it started in its root, and the leg fails with the step's last output.
 #
 #   scripts/release-leg.sh SUITE        e.g. trixie, forky
 #
@@ -31,6 +36,12 @@ esac
 
 elapsed() { printf '%d:%02d' $((SECONDS / 60)) $((SECONDS % 60)); }
 
+# Bounds, in seconds, on the two steps: the suite in its root (making the root included), and
+# making the clean root and installing the package there; the program's own window and end are
+# bounded by scripts/watch-window.sh. A step that passes its bound is ended and fails the leg.
+suite_seconds=${QUILLMOOR_LEG_SUITE_SECONDS:-2700}
+install_seconds=${QUILLMOOR_LEG_INSTALL_SECONDS:-900}
+
 case "$suite" in
   testing|forky|sid|unstable) in_development=1 ;;
   *) in_development="" ;;
@@ -47,64 +58,73 @@ fi
 out=$(cd "$out" && pwd)
 chmod 755 "$out"
 rm -f "$out"/*.deb "$out"/status
-installer_pid=""
 cleanup() {
   local status=$?
-  if [ -n "$installer_pid" ]; then
-    kill "$installer_pid" 2>/dev/null || true
-    wait "$installer_pid" 2>/dev/null || true
-  fi
   [ -n "$keep_out" ] || rm -rf "$out"
   exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# An unresolvable dependency set in testing's archive skips the leg with apt's reason; anything
-# else is a failure. $1: the log of the step that failed.
+# A failed step whose log shows that the release's own packages, without ours, cannot be installed
+# (a testing archive in the middle of a library transition) skips the leg with apt's reason;
+# anything else, our package's own Depends that the release cannot meet among them, fails it
+# (scripts/apt_verdict.py decides). $1: the log of the step that failed, $2: the step.
 skip_or_fail() {
-  local reason
-  reason=$(grep -E "unmet dependencies|held broken packages|Depends: .* but |Unable to correct problems" "$1" | head -n 5 | tr '\n' ' ' | sed 's/  */ /g') || true
-  if [ -n "$in_development" ] && [ -n "$reason" ]; then
-    echo "SKIPPED: Debian testing: apt cannot install a consistent set of packages: $reason"
+  local decision
+  decision=$(python3 "$root/scripts/apt_verdict.py" ${in_development:+--in-development} "$1") || true
+  if [[ "$decision" == skip:* ]]; then
+    echo "SKIPPED: Debian testing: ${decision#skip: }"
     exit 0
   fi
-  echo "== $suite [$(elapsed)]: $2 failed; the last lines of its log:" >&2
+  echo "== $suite [$(elapsed)]: $2 failed${decision:+ (${decision#fail: })}; the last lines of its log:" >&2
   tail -n 60 "$1" >&2
   exit 1
 }
 
 # The tool that closes the window politely, built here: the host's X server receives the message.
-c++ -O2 -o "$out/close_window" "$root/tests/support/close_window.cpp" -lX11
+timeout 300 c++ -O2 -o "$out/close_window" "$root/tests/support/close_window.cpp" -lX11
+export QUILLMOOR_CLOSE_WINDOW=$out/close_window
 
 build_status=0
 if [ -n "${QUILLMOOR_LEG_PACKAGE:-}" ]; then
   cp "$QUILLMOOR_LEG_PACKAGE" "$out/"
   echo "== $suite [$(elapsed)]: using the package $QUILLMOOR_LEG_PACKAGE"
 else
-  echo "== $suite [$(elapsed)]: setup, build, unit, display, end-to-end and package tests in a fresh root"
-  # The compiler cache is shared with the host (each release's compiler has its own entries).
+  echo "== $suite [$(elapsed)]: the README's test command, scripts/test.sh, in a fresh root"
+  # The compiler cache is shared with the host (each release's compiler has its own entries);
+  # every build the command makes (normal, AddressSanitizer, ThreadSanitizer, fuzzer, Release for
+  # the package) compiles through it. QUILLMOOR_FUZZ_SECONDS and QUILLMOOR_STORM_SECONDS, when set
+  # here, bound the fuzzing and the input storm in the root too.
   mkdir -p /var/cache/ccache
   # --setup: the root in which setup.sh ran on a fresh root is cached for the day; setup.sh then
-  # runs again inside and must find everything installed.
-  "$root/scripts/debian-root.sh" --setup --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
+  # runs again inside, through test.sh, and must find everything installed.
+  # In the foreground, so that a TERM sent to this leg's process group reaches the root as well;
+  # debian-root.sh then ends everything in it.
+  timeout --foreground --kill-after=60 "$suite_seconds" \
+    "$root/scripts/debian-root.sh" --setup --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
     set -uo pipefail
     out=$1
     scripts/setup.sh > "$out/setup.log" 2>&1 || { echo setup > "$out/status"; cat "$out/setup.log"; exit 1; }
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ccache >/dev/null 2>&1 || true
-    launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     export CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/quillmoor
-    # Benchmarks (and the soak flight among them) run on the native release only.
-    scripts/build.sh -DQUILLMOOR_BENCH=OFF "${launcher[@]}" || { echo build > "$out/status"; exit 1; }
-    export ALSOFT_DRIVERS=null
-    status=0
-    scripts/with-display.sh ctest --test-dir build --output-on-failure || status=$?
+    # Each step line of the command carries the time since the root started.
+    scripts/test.sh 2>&1 | while IFS= read -r line; do
+      case "$line" in
+        "== "*) printf "%s [%d:%02d]\n" "$line" $((SECONDS / 60)) $((SECONDS % 60)) ;;
+        *) printf "%s\n" "$line" ;;
+      esac
+    done
+    status=${PIPESTATUS[0]}
     cp build/package-release/packages/*.deb "$out/" 2>/dev/null || true
     echo "tests $status" > "$out/status"
     exit $status
   ' leg "$out" > "$out/build.log" 2>&1 || build_status=$?
-  grep -E "tests passed|tests failed" "$out/build.log" || true
+  grep -E "^== .* \[[0-9]+:[0-9]+\]$|tests passed|tests failed" "$out/build.log" || true
+  if [ "$build_status" -eq 124 ] || [ "$build_status" -eq 137 ]; then
+    echo "== $suite [$(elapsed)]: the suite did not finish within $suite_seconds s; the last lines of its log:" >&2
+    tail -n 60 "$out/build.log" >&2
+    exit 1
+  fi
   step=$(cat "$out/status" 2>/dev/null || echo "making the root")
   case "$step" in
     setup) skip_or_fail "$out/setup.log" "setup" ;;
@@ -112,10 +132,21 @@ else
     *) skip_or_fail "$out/build.log" "$step" ;;
   esac
 fi
+# What the suite's failure says: its last step, and the tests that failed.
+report_suite_failure() {
+  grep -E "^== " "$out/build.log" | tail -n 1 >&2 || true
+  grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run)\)" "$out/build.log" >&2 ||
+    tail -n 60 "$out/build.log" >&2
+}
 packages=("$out"/*.deb)
 if [ ! -f "${packages[0]}" ]; then
-  echo "== $suite [$(elapsed)]: no package was built" >&2
-  tail -n 60 "$out/build.log" >&2
+  if [ "$build_status" -ne 0 ]; then
+    echo "== $suite [$(elapsed)]: scripts/test.sh failed (status $build_status) before its package tests built a package; its last step and failed tests:" >&2
+    report_suite_failure
+  else
+    echo "== $suite [$(elapsed)]: no package was built" >&2
+    tail -n 60 "$out/build.log" >&2
+  fi
   exit 1
 fi
 package=${packages[0]}
@@ -123,67 +154,36 @@ echo "== $suite [$(elapsed)]: package $(basename "$package"), version $(dpkg-deb
 
 echo "== $suite [$(elapsed)]: apt-get install ./$(basename "$package") in a clean root, then start quillmoor"
 # The root installs the package, then starts the program from an unrelated folder with a scratch
-# HOME and waits for it; this script watches the shared display, and closes the window.
-"$root/scripts/debian-root.sh" --x11 --bind "$out" "$suite" sh -c '
-  out=$1 package=$2
-  export DEBIAN_FRONTEND=noninteractive
-  { apt-get update -qq && apt-get install -y -q --no-install-recommends "$package"; } > "$out/install.log" 2>&1 ||
-    { echo install > "$out/status"; exit 1; }
-  mkdir -p /tmp/elsewhere /tmp/scratch-home
-  cd /tmp/elsewhere
-  echo started > "$out/status"
-  HOME=/tmp/scratch-home quillmoor > "$out/run.log" 2>&1 < /dev/null
-  echo "exit $?" > "$out/status"
-' install "$out" "$package" > "$out/root.log" 2>&1 &
-installer_pid=$!
-
-# Setting up the root and installing take minutes; the program then opens its window in seconds.
-title="Quillmoor - Orvenkast"
-window=""
-deadline=$((SECONDS + 900))
-while [ $SECONDS -lt $deadline ] && kill -0 "$installer_pid" 2>/dev/null; do
-  if [ "$(cat "$out/status" 2>/dev/null)" = started ]; then
-    window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-  fi
-  sleep 1
-done
-if [ -z "$window" ]; then
-  wait "$installer_pid" 2>/dev/null || true
-  installer_pid=""
+# HOME and ends with its status; the watch closes the window on the shared display. Every wait is
+# bounded, and a bound that passes ends the root and everything in it.
+rm -f "$out/started"
+watch_status=0
+"$root/scripts/watch-window.sh" --log "$out/root.log" --show "$out/run.log" --started "$out/started" \
+  --prepare-seconds "$install_seconds" --open-seconds 120 --exit-seconds 60 --stop-seconds 30 \
+  "Quillmoor - Orvenkast" \
+  "$root/scripts/debian-root.sh" --x11 --bind "$out" "$suite" sh -c '
+    out=$1 package=$2
+    export DEBIAN_FRONTEND=noninteractive
+    { apt-get update -qq && apt-get install -y -q --no-install-recommends "$package"; } > "$out/install.log" 2>&1 ||
+      { echo install > "$out/status"; cat "$out/install.log"; exit 1; }
+    mkdir -p /tmp/elsewhere /tmp/scratch-home
+    cd /tmp/elsewhere
+    touch "$out/started"
+    HOME=/tmp/scratch-home quillmoor > "$out/run.log" 2>&1 < /dev/null
+  ' install "$out" "$package" || watch_status=$?
+if [ "$watch_status" -ne 0 ]; then
   if [ "$(cat "$out/status" 2>/dev/null)" = install ]; then
     skip_or_fail "$out/install.log" "apt-get install ./$(basename "$package")"
   fi
-  echo "== $suite [$(elapsed)]: the window of the installed quillmoor did not open" >&2
-  cat "$out/root.log" "$out/run.log" 2>/dev/null | tail -n 40 >&2
-  exit 1
-fi
-echo "== $suite [$(elapsed)]: the window opened ($(xwininfo -id "$window" | sed -n 's/^ *-geometry *//p')); closing it"
-# A few seconds of running first, so that the close arrives at a program that is drawing terrain.
-sleep 5
-"$out/close_window" "$window"
-for _ in $(seq 1 60); do
-  kill -0 "$installer_pid" 2>/dev/null || break
-  sleep 1
-done
-if kill -0 "$installer_pid" 2>/dev/null; then
-  echo "== $suite [$(elapsed)]: quillmoor did not end within 60 s of the close request" >&2
-  exit 1
-fi
-wait "$installer_pid" || true
-installer_pid=""
-result=$(cat "$out/status" 2>/dev/null || true)
-if [ "$result" != "exit 0" ]; then
-  echo "== $suite [$(elapsed)]: the installed quillmoor ended with '$result'" >&2
-  tail -n 40 "$out/run.log" >&2
+  echo "== $suite [$(elapsed)]: the installed quillmoor failed: its window must open, and closed, it must end with status 0" >&2
   exit 1
 fi
 echo "== $suite [$(elapsed)]: the installed quillmoor closed with status 0"
 
 # The package tests ran in the first root; their verdict decides the leg too.
 if [ "$build_status" -ne 0 ]; then
-  echo "== $suite [$(elapsed)]: the suite failed (status $build_status); failed tests:" >&2
-  grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run)\)" "$out/build.log" >&2 || tail -n 40 "$out/build.log" >&2
+  echo "== $suite [$(elapsed)]: scripts/test.sh failed (status $build_status); its last step and failed tests:" >&2
+  report_suite_failure
   exit 1
 fi
 echo "== $suite [$(elapsed)]: passed"

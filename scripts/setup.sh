@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git python3
+  build-essential cmake pkg-config git python3 ccache
   libsfml-dev libftgl-dev libfreetype-dev libglew-dev libnoise-dev libimath-dev
   libgl-dev libglu1-mesa-dev libx11-dev
   fonts-dejavu-core

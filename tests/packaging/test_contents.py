@@ -43,15 +43,6 @@ def release_number():
     return int(number) if number else None
 
 
-def installed_sfml_libraries():
-    """Runtime packages of SFML's four modules installed here, e.g. libsfml-window2.6."""
-    listing = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Status}\n", "libsfml-*"], capture_output=True,
-                             text=True).stdout
-    return {line.split()[0] for line in listing.splitlines()
-            if line.endswith("install ok installed")
-            and re.fullmatch(r"libsfml-(graphics|window|audio|system)[0-9][0-9.]*", line.split()[0])}
-
-
 def version_order(left, operator, right):
     return subprocess.run(["dpkg", "--compare-versions", left, operator, right]).returncode == 0
 
@@ -108,21 +99,21 @@ class ControlFields(unittest.TestCase):
 
     def test_depends_names_every_runtime_library_the_executable_needs(self):
         depends = depends_packages()
-        # This release's SFML, whatever its version: the packages installed here for the build.
-        sfml = installed_sfml_libraries()
-        self.assertEqual(len(sfml), 4, sfml)
-        self.assertEqual(sfml - depends, set())
         # Whatever the executable is linked against (Imath only if it is more than inline code) must
-        # come with the package: each needed library's package is in Depends.
+        # come with the package: each needed library's package, as installed here, is in Depends.
         dynamic = subprocess.run(["readelf", "-d", os.path.join(ROOT, "usr/libexec/quillmoor/quillmoor")],
                                  check=True, capture_output=True, text=True).stdout
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]", dynamic)
         for library in ("libsfml-graphics.so.", "libsfml-window.so.", "libsfml-audio.so.", "libsfml-system.so.",
                         "libftgl.so.", "libGLEW.so.", "libnoise.so.", "libGLU.so."):
             self.assertTrue(any(soname.startswith(library) for soname in needed), (library, needed))
-        for soname in needed:
-            self.assertIn(owning_package(soname), depends, soname)
-
+        providers = {soname: owning_package(soname) for soname in needed}
+        for soname, package in providers.items():
+            self.assertIn(package, depends, soname)
+        # This release's SFML, whatever its version, and only the generation the program links: other
+        # SFML generations installed beside it (as during an upgrade) are no business of the package.
+        sfml_linked = {package for soname, package in providers.items() if soname.startswith("libsfml-")}
+        self.assertEqual({package for package in depends if package.startswith("libsfml-")}, sfml_linked)
 
     def test_apt_would_install_it_with_this_machines_libraries(self):
         # A simulation: it resolves Depends as a real install would, without changing the machine.
