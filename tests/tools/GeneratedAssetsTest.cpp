@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlImage.hpp"
 
 namespace {
 
