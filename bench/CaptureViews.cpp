@@ -13,7 +13,7 @@
 
 #include "BenchSupport.hpp"
 #include "app/ProgramState.hpp"
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlImage.hpp"
 
 namespace {
 constexpr double settleTimeout = 300.0;  // seconds

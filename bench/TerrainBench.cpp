@@ -15,7 +15,7 @@
 #include <sstream>
 #include <vector>
 
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlWindow.hpp"
 #include "terrain/field/Terrain.hpp"
 #include "terrain/mesh/Block.hpp"
 #include "terrain/mesh/DensityFunction.hpp"

@@ -33,8 +33,10 @@ against_program() {
     "$root/scripts/with-display.sh" python3 "$root/tests/e2e/$script" "$@")
 }
 
-# Reports end the process with a failure status (the end-to-end harness also reads them from the
-# program's standard error). Leaks inside system libraries only are listed in the suppressions.
+# Reports end the process with a failure status. The end-to-end harness reads them from the program's
+# standard error and judges leak reports itself: it leaves out the leaks the OpenGL driver makes on
+# its own and fails on every other (tests/e2e/leak_report.py). Leaks inside other system libraries
+# only are listed in the suppressions.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$root/tests/e2e/leaks.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

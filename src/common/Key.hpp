@@ -1,6 +1,6 @@
 #pragma once
 // The keys the program tells apart, in its own numbering: the window layer's key codes are
-// translated into these once, as events arrive (SfmlAdapter), so nothing else depends on how the
+// translated into these once, as events arrive (SfmlEvents), so nothing else depends on how the
 // installed window library names or numbers its keys. Letters, digits, keypad digits and function
 // keys each form one run, in order, so a key's place in its run is its offset from the first.
 enum class Key {

@@ -1,6 +1,6 @@
 #pragma once
 // One window event in the program's own terms: the kinds the Game routes and their arguments.
-// Filled from the window library's event in one place (SfmlAdapter); tests build them directly.
+// Filled from the window library's event in one place (SfmlEvents); tests build them directly.
 // Main thread only.
 #include "common/Key.hpp"
 

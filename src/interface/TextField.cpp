@@ -49,6 +49,20 @@ std::vector<std::string> wrapText(const std::string& text, int limit) {
     return lines;
 }
 
+bool linesShowText(const std::vector<std::string>& lines, const std::string& text) {
+    std::size_t position = 0;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        for (char c : lines[index]) {
+            if (position == text.size() || text[position] != c) return false;
+            ++position;
+        }
+        // A break between two lines either stands for a line break of the text or is a wrap.
+        const bool lastLine = index + 1 == lines.size();
+        if (!lastLine && position < text.size() && text[position] == '\n') ++position;
+    }
+    return position == text.size();
+}
+
 TextField::TextField(const std::string& name, const std::string& text, bool editable)
     : InterfaceComponent(name, text, textFieldType, 0, 0, 0, 0),
       firstLine(0),
@@ -155,21 +169,22 @@ void TextField::deleteLastCharacter() {
     const std::size_t length = lines.back().size();
     if (length == 0 && lines.size() == 1) return;
     text.pop_back();
-    if (text.empty()) {
-        // Nothing is left, so the field shows what wrapping an empty text gives: one empty line.
-        // The last line need not be the only one here: a lone word wider than the field sits below
-        // an empty first line, and a separator closing such a word leaves an empty line after it.
-        lines.assign(1, std::string());
+    if (length == 1 && lines.size() > 1 && !text.empty() && text.back() == '\n') {
+        // The text now ends in a line break, so the line after it exists and is empty: keep it,
+        // and the next character lands on its own line.
+        lines.back().clear();
     } else if (length <= 1 && lines.size() > 1) {
-        // When the text now ends in a line break, the line after it exists and is empty: keep it
-        // so that the lines still match the text and the next character lands on its own line.
-        if (length == 1 && text.back() == '\n') {
-            lines.back().clear();
-        } else {
-            lines.pop_back();
-        }
+        lines.pop_back();
     } else if (length > 0) {
         lines.back().pop_back();
+    }
+    // Cutting the last line is right while the erased character sat on it. It did not when the
+    // last line was the empty one that wrapping leaves after an over-wide word closed by a
+    // separator: the text is then wrapped again, so that no erased character stays in view.
+    if (text.empty()) {
+        lines.assign(1, std::string());  // what wrapping an empty text gives
+    } else if (!linesShowText(lines, text)) {
+        recalculate();
     }
     scrollToEnd();
 }

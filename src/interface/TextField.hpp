@@ -28,6 +28,10 @@ bool isWrapSeparator(char c);
 // holds at least one line, which is empty for an empty text.
 std::vector<std::string> wrapText(const std::string& text, int limit);
 
+// True when `lines` read exactly `text`: its characters in order, each line break of the text at a
+// break between two lines (other breaks are wraps).
+bool linesShowText(const std::vector<std::string>& lines, const std::string& text);
+
 class TextField : public InterfaceComponent {
 public:
     TextField(const std::string& name, const std::string& text, bool editable);

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "common/GlCheck.hpp"
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlAudio.hpp"
 #include "interface/Button.hpp"
 #include "interface/Interface.hpp"
 #include "interface/TextField.hpp"

@@ -1,4 +1,6 @@
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlEvents.hpp"
+#include "common/SfmlImage.hpp"
+#include "common/SfmlWindow.hpp"
 
 #include <gtest/gtest.h>
 

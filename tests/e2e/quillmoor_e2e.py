@@ -10,9 +10,13 @@ import tempfile
 import time
 import unittest
 
+import leak_report
+
 RUN_DIR = os.environ.get("QUILLMOOR_RUN_DIR", os.getcwd())
 CLOSE_WINDOW = os.environ.get("QUILLMOOR_CLOSE_WINDOW", "close_window")
 TITLE = "Quillmoor - Orvenkast"
+# Where our own code lives: the source tree and the run directory the program is copied from.
+OUR_FOLDERS = (os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), RUN_DIR)
 SKY = (0.5 * 255, 0.8 * 255, 0.92 * 255)
 MUSIC_TRACK = "resources/music/mainmusic.ogg"
 # Seconds for reads already under way when the music pauses (about one buffer of sound).
@@ -231,6 +235,10 @@ class RunningProgram:
         self.stdout_path = os.path.join(self.directory, "stdout.txt")
         self.stderr_path = os.path.join(self.directory, "stderr.txt")
         environment = dict(os.environ if environment is None else environment, ALSOFT_DRIVERS="null")
+        # Leak reports are judged here (leak_report), so they need full stacks and must not change
+        # the exit status the tests check; a leak that stays in the report fails the test.
+        environment["LSAN_OPTIONS"] = ":".join(
+            part for part in (environment.get("LSAN_OPTIONS", ""), leak_report.PROGRAM_LSAN_OPTIONS) if part)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen(command, cwd=cwd, stdin=stdin,
                                             stdout=out, stderr=err, env=environment)
@@ -438,8 +446,9 @@ class RunningProgram:
 
     def sanitizer_report(self):
         """The first sanitizer report on standard error (from its first line on), or None. Only a
-        program built with a sanitizer writes one; every report counts as a failure."""
-        text = self.stderr()
+        program built with a sanitizer writes one; every report counts as a failure, except leaks
+        that the OpenGL driver made on its own (leak_report)."""
+        text = leak_report.judge(self.stderr(), OUR_FOLDERS)
         found = SANITIZER_REPORT.search(text)
         return None if found is None else text[found.start():]
 

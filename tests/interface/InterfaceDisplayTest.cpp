@@ -7,7 +7,7 @@
 
 #include "app/ProgramState.hpp"
 #include "common/GlCheck.hpp"
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlWindow.hpp"
 #include "interface/MenuFixture.hpp"
 #include "support/TestSupport.hpp"
 

@@ -222,9 +222,10 @@ TEST_F(TextFieldTest, DeletingRemovesCharactersAndEmptiedLines) {
 }
 
 // Erases editable fields one character at a time down to nothing. After each erase the text has
-// lost its last character, the lines are what erasing promises (the last line cut by one, or
-// dropped once empty or emptied, and one empty line once the text is gone) and the last line is
-// in view; a further erase of the empty field changes nothing, and typing starts afresh.
+// lost its last character, the lines show exactly that text (the last line cut by one or dropped
+// once emptied, wrapped again where the erased character was not on the last line, and one empty
+// line once the text is gone) and the last line is in view; a further erase of the empty field
+// changes nothing, and typing starts afresh.
 TEST_F(TextFieldTest, ErasingDownToNothingLeavesOneEmptyLine) {
     const std::string overWide(60, 'W');
     ASSERT_GT(measureText(overWide).width, 400 - 20);
@@ -248,13 +249,26 @@ TEST_F(TextFieldTest, ErasingDownToNothingLeavesOneEmptyLine) {
         {"over-wide word", overWide, 400,
          [](const std::string& rest) { return rest.empty() ? Lines{""} : Lines{"", rest}; }},
         // The full stop closes the word and leaves an empty line after it; erasing the full stop
-        // drops that line, so the shown word keeps one character more than the text.
+        // takes that line and the stop with it, and the word shrinks as the lone word does.
         {"over-wide word closed by a full stop", overWide + ".", 400,
          [&](const std::string& rest) {
              if (rest.empty()) return Lines{""};
              if (rest == overWide + ".") return Lines{"", rest, ""};
-             if (rest == overWide) return Lines{"", rest + "."};
-             return Lines{"", rest + "W"};
+             return Lines{"", rest};
+         }},
+        // The same with a comma, after a first line of its own.
+        {"over-wide word closed by a comma after a short word", "ab " + overWide + ",", 400,
+         [&](const std::string& rest) {
+             if (rest == "ab " + overWide + ",") return Lines{"ab ", overWide + ",", ""};
+             return linesStartingAt(rest, {3});
+         }},
+        // A space closes the word, and a line break follows the empty line it leaves.
+        {"over-wide word closed by a space, then a line break", overWide + " \n", 400,
+         [&](const std::string& rest) {
+             if (rest.empty()) return Lines{""};
+             if (rest == overWide + " \n") return Lines{"", overWide + " ", "", ""};
+             if (rest == overWide + " ") return Lines{"", rest, ""};
+             return Lines{"", rest};
          }},
         // Each line break stays in the lines as the empty line that follows it.
         {"text ending in a line break", "First line\nSecond\n", 400,
@@ -263,8 +277,8 @@ TEST_F(TextFieldTest, ErasingDownToNothingLeavesOneEmptyLine) {
         {"several wrapped lines", "alpha beta gamma delta", narrow,
          [](const std::string& rest) { return linesStartingAt(rest, {6, 11, 17}); }},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
+    // A failed step ends its own case only, so that every case reports.
+    const auto eraseDownToNothing = [](const Case& test) {
         TextField field("FIELD", test.text, true);
         field.setSize(test.width, 30);  // one visible line, so the field scrolls as lines go
         ASSERT_EQ(field.lines, test.expected(test.text));
@@ -282,5 +296,46 @@ TEST_F(TextFieldTest, ErasingDownToNothingLeavesOneEmptyLine) {
         EXPECT_EQ(field.firstLine, 0);
         field.appendCharacter('a');
         EXPECT_EQ(field.lines, (Lines{"a"}));
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        eraseDownToNothing(test);
     }
+}
+
+// A word just wider than the wrapping limit only with the separator that closes it: erasing the
+// separator wraps the word back onto the first line, and a space typed then follows the word. The
+// typed line stays within the typing limit, so typing does not wrap again and only the erase can
+// have put the lines right.
+TEST_F(TextFieldTest, TypingAfterErasingAClosingSeparatorContinuesTheWord) {
+    const std::string word(60, 'i');
+    for (char separator : std::string(".,-")) {
+        SCOPED_TRACE(std::string("separator '") + separator + "'");
+        const std::string closed = word + separator;
+        const int width = measureText(closed).width + 20 - 1;  // the wrapping limit is one pixel short
+        ASSERT_LE(measureText(word).width, width - 20);
+        ASSERT_LE(measureText(closed + " ").width, width - 15);
+        TextField field("FIELD", closed, true);
+        field.setSize(width, 200);
+        ASSERT_EQ(field.lines, (Lines{"", closed, ""}));
+
+        field.deleteLastCharacter();
+        EXPECT_EQ(field.getText(), word);
+        EXPECT_EQ(field.lines, (Lines{word}));
+        field.appendCharacter(' ');
+        EXPECT_EQ(field.getText(), word + " ");
+        EXPECT_EQ(field.lines, (Lines{word + " "}));
+    }
+}
+
+TEST_F(TextFieldTest, LinesShowTextOnlyWithEveryCharacterAndLineBreakInPlace) {
+    EXPECT_TRUE(linesShowText({"ab ", "cd"}, "ab cd"));       // a wrap
+    EXPECT_TRUE(linesShowText({"ab", "cd"}, "ab\ncd"));       // a line break
+    EXPECT_TRUE(linesShowText({"", "ab.", ""}, "ab."));       // empty lines around an over-wide word
+    EXPECT_TRUE(linesShowText({"ab", ""}, "ab\n"));
+    EXPECT_FALSE(linesShowText({"", "ab."}, "ab"));           // a character the text no longer has
+    EXPECT_FALSE(linesShowText({"ab"}, "ab\n"));              // a line break not shown
+    EXPECT_FALSE(linesShowText({"abcd"}, "ab\ncd"));
+    EXPECT_FALSE(linesShowText({"ab", "c"}, "ab\ncd"));       // a character missing
+    EXPECT_FALSE(linesShowText({"ab", "dc"}, "ab\ncd"));
 }

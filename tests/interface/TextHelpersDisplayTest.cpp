@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/GlCheck.hpp"
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlWindow.hpp"
 #include "interface/TextHelpers.hpp"
 #include "support/TestSupport.hpp"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ProgramState.hpp"
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlWindow.hpp"
 
 void ensureGlContext() {
     static sf::Context* context = nullptr;

@@ -3,6 +3,7 @@
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/System/Time.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlImage.hpp"
 
 namespace {
 

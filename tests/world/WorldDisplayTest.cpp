@@ -11,7 +11,7 @@
 
 #include "app/Game.hpp"
 #include "app/ProgramState.hpp"
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlAudio.hpp"
 #include "interface/Button.hpp"
 #include "interface/Interface.hpp"
 #include "interface/TextField.hpp"

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlAudio.hpp"
 
 const char* const musicPath = "resources/music/mainmusic.ogg";
 

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlImage.hpp"
 
 const char* const terrainImageDirectory = "Resources/Textures/Terrain/";
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlImage.hpp"
 #include "support/TestSupport.hpp"
 #include "terrain/field/TextureImages.hpp"
 

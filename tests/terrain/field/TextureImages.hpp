@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlImage.hpp"
 
 class TextureImages {
 public:
