@@ -18,6 +18,19 @@ std::string glString(GLenum name) {
     const GLubyte* text = glGetString(name);
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
+
+// Bits of the occlusion query's sample counter, 0 where the context cannot count samples. A context
+// that claims 1.5 without occlusion queries (Mesa with the extension taken away) rejects the target
+// with GL_INVALID_ENUM: that error is the answer here, so it is cleared rather than left for the
+// next checked call to report.
+GLint samplesPassedCounterBits() {
+    GLint bits = 0;
+    glGetQueryiv(GL_SAMPLES_PASSED, GL_QUERY_COUNTER_BITS, &bits);
+    for (int drained = 0; drained < 16; ++drained) {
+        if (glGetError() == GL_NO_ERROR) break;
+    }
+    return bits;
+}
 }  // namespace
 
 DrawingKind automaticDrawingKind(const std::string& renderer, const std::string& vendor) {
@@ -88,7 +101,12 @@ DriverFacts DrawingWay::currentFacts() {
     glGetIntegerv(GL_SAMPLES, &samples);
     facts.samples = samples;
     // The program calls the core names; a driver below 1.5 may offer them only under ARB names.
-    facts.queries = GLEW_VERSION_1_5 && glGenQueries != nullptr && glGetQueryObjectuiv != nullptr;
+    // OpenGL lets a driver offer the entry points with a counter of no bits, whose count is always
+    // zero (Mesa's vc4, as on the Raspberry Pi 3): every tested block would be left out.
+    facts.queries = GLEW_VERSION_1_5 && glGenQueries != nullptr && glGetQueryObjectuiv != nullptr &&
+                    glGetQueryiv != nullptr && samplesPassedCounterBits() > 0;
+    // OpenGL 3.0's name only where the context says 3.0: a loader may resolve entry points the
+    // context's version does not include.
     const bool core = GLEW_VERSION_3_0 && glBeginConditionalRender != nullptr;
     const bool nv = GLEW_NV_conditional_render && glBeginConditionalRenderNV != nullptr;
     facts.conditionalRendering = facts.queries && (core || nv);

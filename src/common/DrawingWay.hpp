@@ -19,7 +19,7 @@ struct DriverFacts {
     std::string renderer;  // GL_RENDERER
     std::string vendor;    // GL_VENDOR
     int samples = 0;       // GL_SAMPLES of the window's framebuffer
-    bool queries = false;             // glGenQueries and friends: OpenGL 1.5
+    bool queries = false;  // glGenQueries and friends (OpenGL 1.5) with a sample counter of some bits
     bool conditionalRendering = false;  // glBeginConditionalRender: OpenGL 3.0, or NV_conditional_render
     bool conditionalRenderingNv = false;  // only the NV entry points are there
 };
