@@ -42,6 +42,10 @@ DrawingKind automaticDrawingKind(const std::string& renderer, const std::string&
 DrawingKind chosenDrawingKind(const char* forced, const std::string& renderer, const std::string& vendor,
                               std::string& complaint);
 const char* drawingKindName(DrawingKind kind);
+// Whether a context whose GL_VERSION reads `version` ("2.1 Mesa 22.3.6", "4.5 (Compatibility
+// Profile) Mesa 22.3.6") is OpenGL major.minor or newer; a string that does not open with
+// "major.minor" is no version.
+bool contextVersionAtLeast(const std::string& version, int major, int minor);
 
 class DrawingWay {
 public:
