@@ -127,7 +127,8 @@ DriverFacts DrawingWay::currentFacts() {
     const std::string version = glString(GL_VERSION);
     // The program calls the core names; a driver below 1.5 may offer them only under ARB names.
     // OpenGL lets a driver offer the entry points with a counter of no bits, whose count is always
-    // zero (Mesa's vc4, as on the Raspberry Pi 3): every tested block would be left out.
+    // zero (Mesa's vc4 driver for the Raspberry Pi 3 and older has stubbed its queries so): every
+    // tested block would be left out.
     facts.queries = contextVersionAtLeast(version, 1, 5) && glGenQueries != nullptr &&
                     glGetQueryObjectuiv != nullptr && glGetQueryiv != nullptr && samplesPassedCounterBits() > 0;
     // OpenGL 3.0's names only where the context is 3.0 or newer. Below 3.0 GL_EXTENSIONS is the
