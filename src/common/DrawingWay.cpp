@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 namespace {
 std::string lowerCase(std::string text) {
@@ -17,6 +18,29 @@ std::string lowerCase(std::string text) {
 std::string glString(GLenum name) {
     const GLubyte* text = glGetString(name);
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Whether the space-separated list names the extension, as a whole word.
+bool listed(const std::string& extensions, const char* name) {
+    std::istringstream words(extensions);
+    std::string word;
+    while (words >> word) {
+        if (word == name) return true;
+    }
+    return false;
+}
+
+// Bits of the occlusion query's sample counter, 0 where the context cannot count samples. A context
+// that claims 1.5 without occlusion queries (Mesa with the extension taken away) rejects the target
+// with GL_INVALID_ENUM: that error is the answer here, so it is cleared rather than left for the
+// next checked call to report.
+GLint samplesPassedCounterBits() {
+    GLint bits = 0;
+    glGetQueryiv(GL_SAMPLES_PASSED, GL_QUERY_COUNTER_BITS, &bits);
+    for (int drained = 0; drained < 16; ++drained) {
+        if (glGetError() == GL_NO_ERROR) break;
+    }
+    return bits;
 }
 }  // namespace
 
@@ -53,6 +77,15 @@ const char* drawingKindName(DrawingKind kind) {
     }
 }
 
+bool contextVersionAtLeast(const std::string& version, int major, int minor) {
+    // "major.minor" opens the string on desktop OpenGL; anything else reads as no version.
+    std::istringstream text(version);
+    int contextMajor = 0, contextMinor = 0;
+    char dot = 0;
+    if (!(text >> contextMajor >> dot >> contextMinor) || dot != '.') return false;
+    return contextMajor > major || (contextMajor == major && contextMinor >= minor);
+}
+
 DrawingWay DrawingWay::decide(DrawingKind wanted, const DriverFacts& facts, HiddenBlockCounts counts) {
     DrawingWay way;
     Decisions& d = way.decisions;
@@ -87,10 +120,22 @@ DriverFacts DrawingWay::currentFacts() {
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     facts.samples = samples;
+    // The version and the extensions are read from the context's own strings, not from GLEW's flags:
+    // with glewExperimental, GLEW raises a version's or an extension's flag wherever the loader
+    // resolves its entry points, and Mesa resolves every name on any context, so a 2.1 context
+    // would pass for 3.0.
+    const std::string version = glString(GL_VERSION);
     // The program calls the core names; a driver below 1.5 may offer them only under ARB names.
-    facts.queries = GLEW_VERSION_1_5 && glGenQueries != nullptr && glGetQueryObjectuiv != nullptr;
-    const bool core = GLEW_VERSION_3_0 && glBeginConditionalRender != nullptr;
-    const bool nv = GLEW_NV_conditional_render && glBeginConditionalRenderNV != nullptr;
+    // OpenGL lets a driver offer the entry points with a counter of no bits, whose count is always
+    // zero (Mesa's vc4 driver for the Raspberry Pi 3 and older has stubbed its queries so): every
+    // tested block would be left out.
+    facts.queries = contextVersionAtLeast(version, 1, 5) && glGenQueries != nullptr &&
+                    glGetQueryObjectuiv != nullptr && glGetQueryiv != nullptr && samplesPassedCounterBits() > 0;
+    // OpenGL 3.0's names only where the context is 3.0 or newer. Below 3.0 GL_EXTENSIONS is the
+    // whole list; from 3.0 on the core names are there and the list is not needed.
+    const bool core = contextVersionAtLeast(version, 3, 0) && glBeginConditionalRender != nullptr;
+    const bool nv = !core && listed(glString(GL_EXTENSIONS), "GL_NV_conditional_render") &&
+                    glBeginConditionalRenderNV != nullptr;
     facts.conditionalRendering = facts.queries && (core || nv);
     facts.conditionalRenderingNv = facts.conditionalRendering && !core;
     return facts;

@@ -19,7 +19,7 @@ struct DriverFacts {
     std::string renderer;  // GL_RENDERER
     std::string vendor;    // GL_VENDOR
     int samples = 0;       // GL_SAMPLES of the window's framebuffer
-    bool queries = false;             // glGenQueries and friends: OpenGL 1.5
+    bool queries = false;  // glGenQueries and friends (OpenGL 1.5) with a sample counter of some bits
     bool conditionalRendering = false;  // glBeginConditionalRender: OpenGL 3.0, or NV_conditional_render
     bool conditionalRenderingNv = false;  // only the NV entry points are there
 };
@@ -42,6 +42,10 @@ DrawingKind automaticDrawingKind(const std::string& renderer, const std::string&
 DrawingKind chosenDrawingKind(const char* forced, const std::string& renderer, const std::string& vendor,
                               std::string& complaint);
 const char* drawingKindName(DrawingKind kind);
+// Whether a context whose GL_VERSION reads `version` ("2.1 Mesa 22.3.6", "4.5 (Compatibility
+// Profile) Mesa 22.3.6") is OpenGL major.minor or newer; a string that does not open with
+// "major.minor" is no version.
+bool contextVersionAtLeast(const std::string& version, int major, int minor);
 
 class DrawingWay {
 public:

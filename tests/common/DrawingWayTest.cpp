@@ -151,4 +151,32 @@ TEST(DrawingWayTest, TheUseOfTheCountsIsAskedForByNameAndNeverBreaksTheRules) {
     }
 }
 
+// Versions as GL_VERSION reports them; the decisions on queries and conditional rendering rest on
+// them, so a 2.1 context must never pass for 1.5's or 3.0's absence or presence the wrong way.
+TEST(DrawingWayTest, TheContextVersionIsReadFromTheVersionString) {
+    struct VersionCase {
+        const char* version;
+        int major, minor;
+        bool atLeast;
+    };
+    const VersionCase cases[] = {
+        {"2.1 Mesa 22.3.6", 3, 0, false},
+        {"2.1 Mesa 22.3.6", 1, 5, true},
+        {"2.1 Mesa 22.3.6", 2, 1, true},
+        {"2.1 Mesa 22.3.6", 2, 2, false},
+        {"1.4 (2.1 Mesa 7.0.4)", 1, 5, false},
+        {"3.0 Mesa 10.1.3", 3, 0, true},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", 3, 0, true},
+        {"4.6.0 NVIDIA 535.113.01", 3, 0, true},
+        {"10.0 Future", 3, 0, true},
+        {"OpenGL ES 3.2 Mesa 22.3.6", 1, 5, false},
+        {"", 1, 0, false},
+        {"2", 1, 5, false},
+    };
+    for (const VersionCase& c : cases) {
+        EXPECT_EQ(contextVersionAtLeast(c.version, c.major, c.minor), c.atLeast)
+            << "\"" << c.version << "\" at least " << c.major << "." << c.minor;
+    }
+}
+
 }  // namespace

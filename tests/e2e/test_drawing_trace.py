@@ -4,9 +4,12 @@ the query results it waits for, the times it turns the alpha test on, the occlus
 begins and the draws it makes under a query's condition. The gpu way must do none of the waiting,
 reading or alpha testing in any frame; no way reads back state the program set itself; the software
 way, in a multisampled window, runs its late depth test and its hidden-block tests in every frame,
-with conditional rendering where the context offers OpenGL 3.0. A fixed number of frames with
-terrain is measured, whatever the machine's speed. Also: an unknown QUILLMOOR_DRAWING gives one line
-on standard error and the program runs as usual."""
+with conditional rendering where the context offers it (OpenGL 3.0 or NV_conditional_render). A fixed number of frames with
+terrain is measured, whatever the machine's speed. Every recording must call only entry points that
+the context offers: those of its OpenGL version or of an extension its GL_EXTENSIONS lists. ctest also
+runs this file on a context limited to OpenGL 2.1 (MESA_GL_VERSION_OVERRIDE), as Mesa's V3D driver on
+the Raspberry Pi gives one; there conditional rendering comes through NV_conditional_render. Also: an
+unknown QUILLMOOR_DRAWING gives one line on standard error and the program runs as usual."""
 
 import os
 import re
@@ -27,6 +30,7 @@ if not os.environ.get("QUILLMOOR_TRACE_DISPLAY"):
               ["with-display.sh", sys.executable] + sys.argv)
 
 sys.path.insert(0, HERE)
+from gl_entry_points import context_of, entry_points_not_offered, version_tuple  # noqa: E402
 from quillmoor_e2e import RUN_DIR, ProgramTestCase  # noqa: E402
 
 CALL = re.compile(r"^\d+ (\w+)\((.*)\)")
@@ -39,7 +43,8 @@ SETTLE_FRAMES = 4
 MEASURED_FRAMES = 8
 TRACE_TIMEOUT = 300  # seconds for the frames to be recorded; a slow machine only takes longer
 SAMPLES = re.compile(r"^\d+ glGetIntegerv\(pname = GL_SAMPLES, params = &(\d+)\)", re.MULTILINE)
-MAJOR_VERSION = re.compile(r"^\d+ glGetIntegerv\(pname = GL_MAJOR_VERSION, params = &(\d+)\)", re.MULTILINE)
+# The version a run forces on Mesa, which the recorded context must then report.
+FORCED_VERSION = os.environ.get("MESA_GL_VERSION_OVERRIDE", "")
 
 
 def new_frame():
@@ -89,7 +94,8 @@ class DrawingWaysRecorded(ProgramTestCase):
 
     def traced_frames(self, way):
         """The measured frames of a recording under the way, and what the context reported: its
-        samples and its major OpenGL version."""
+        samples, its version and its extensions. The recording must call no entry point the context
+        lacks."""
         directory = tempfile.mkdtemp(prefix="quillmoor-trace-")
         self.addCleanup(shutil.rmtree, directory, True)
         run = os.path.join(directory, "run")
@@ -111,25 +117,35 @@ class DrawingWaysRecorded(ProgramTestCase):
             time.sleep(0.5)
         program.close()
         self.assertEqual(program.wait_for_exit(), 0, program.stderr())
-        dump = subprocess.run(["apitrace", "dump", "--color=never", trace], capture_output=True, text=True,
-                              check=True)
-        frames = [f for f in frame_counts(dump.stdout.splitlines()) if f["draws"] > 0]
+        # Verbose: the strings the context reported (GL_VERSION, GL_EXTENSIONS) are recorded too.
+        dump = subprocess.run(["apitrace", "dump", "--verbose", "--color=never", trace], capture_output=True,
+                              text=True, check=True)
+        lines = dump.stdout.splitlines()
+        version, extensions = context_of(lines)
+        self.assertIsNotNone(version, "the context's version is read at start-up")
+        if FORCED_VERSION:
+            self.assertTrue(version.startswith(FORCED_VERSION + " "),
+                            "MESA_GL_VERSION_OVERRIDE=%s gave a context of %s" % (FORCED_VERSION, version))
+        missing, _ = entry_points_not_offered(lines)
+        self.assertEqual(missing, {}, "the %s way called entry points that a context of %s does not offer "
+                         "(each with the sections of GLEW's header that bring it): %s"
+                         % (way, version, ", ".join("%s (%s)" % (name, " or ".join(owners))
+                                                    for name, owners in sorted(missing.items()))))
+        frames = [f for f in frame_counts(lines) if f["draws"] > 0]
         measured = frames[SETTLE_FRAMES:SETTLE_FRAMES + MEASURED_FRAMES]
         self.assertEqual(len(measured), MEASURED_FRAMES, "too few frames with terrain were recorded")
         samples = SAMPLES.search(dump.stdout)
-        major = MAJOR_VERSION.search(dump.stdout)
         self.assertIsNotNone(samples, "the program reads the window's samples once at start-up")
-        self.assertIsNotNone(major, "the context's version is read at start-up")
         keys = ("reads", "waits", "alpha", "queries", "conditional")
         totals = {key: sum(f[key] for f in measured) / len(measured) for key in keys}
-        print("%s way, %s samples, per frame over %d frames: %.1f state reads, %.1f query waits, "
+        print("%s way on %s, %s samples, per frame over %d frames: %.1f state reads, %.1f query waits, "
               "%.1f alpha-test enables, %.1f queries, %.1f conditional renders"
-              % (way, samples.group(1), len(measured), totals["reads"], totals["waits"], totals["alpha"],
+              % (way, version, samples.group(1), len(measured), totals["reads"], totals["waits"], totals["alpha"],
                  totals["queries"], totals["conditional"]), file=sys.stderr)
-        return measured, int(samples.group(1)), int(major.group(1))
+        return measured, int(samples.group(1)), version, extensions
 
     def test_the_gpu_way_reads_nothing_back_and_never_enables_the_alpha_test(self):
-        frames, _, _ = self.traced_frames("gpu")
+        frames, _, _, _ = self.traced_frames("gpu")
         for number, frame in enumerate(frames):
             self.assertEqual(frame["reads"], 0, "state reads in frame %d" % number)
             self.assertEqual(frame["waits"], 0, "query waits in frame %d" % number)
@@ -137,13 +153,14 @@ class DrawingWaysRecorded(ProgramTestCase):
             self.assertEqual(frame["queries"] + frame["conditional"], 0, "queries in frame %d" % number)
 
     def test_the_reference_way_reads_nothing_back_and_tests_nothing(self):
-        frames, _, _ = self.traced_frames("reference")
+        frames, _, _, _ = self.traced_frames("reference")
         for number, frame in enumerate(frames):
             self.assertEqual(frame["reads"], 0, "state reads in frame %d" % number)
             self.assertEqual(frame["waits"] + frame["alpha"] + frame["queries"], 0, "frame %d" % number)
 
     def test_the_software_way_tests_hidden_blocks_late_in_every_frame_and_reads_no_state(self):
-        frames, samples, major = self.traced_frames("software")
+        frames, samples, version, extensions = self.traced_frames("software")
+        conditional = version_tuple(version) >= (3, 0) or "GL_NV_conditional_render" in extensions
         if samples <= 1:
             self.skipTest("the X server gave a single-sampled window (GL_SAMPLES %d): the software way "
                           "runs its late depth test and hidden-block tests only with multisampling" % samples)
@@ -152,7 +169,7 @@ class DrawingWaysRecorded(ProgramTestCase):
             self.assertGreater(frame["alpha"], 0, "no late depth test in frame %d" % number)
             # The fine ring's coverage and at least one hidden-block test.
             self.assertGreater(frame["queries"], 1, "no hidden-block test in frame %d" % number)
-            if major >= 3:
+            if conditional:
                 self.assertGreater(frame["conditional"], 0, "no conditional rendering in frame %d" % number)
 
 
