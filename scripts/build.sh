@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $QUILLMOOR_BUILD_DIR); extra arguments go to cmake.
+# With QUILLMOOR_ARCH set to another architecture than this machine's, it cross-builds for that
+# architecture into build-ARCH/ with the toolchain file in cmake/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUILLMOOR_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" "$@" >/dev/null
+native_arch=$(dpkg --print-architecture 2>/dev/null || true)
+target_arch=${QUILLMOOR_ARCH:-$native_arch}
+cross=()
+if [ -n "$target_arch" ] && [ "$target_arch" != "$native_arch" ]; then
+  toolchain=$root/cmake/$(dpkg-architecture -qDEB_HOST_MULTIARCH -a"$target_arch" 2>/dev/null).cmake
+  [ -f "$toolchain" ] || { echo "build.sh: no toolchain file for $target_arch in cmake/" >&2; exit 2; }
+  cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+  build=${QUILLMOOR_BUILD_DIR:-$root/build-$target_arch}
+else
+  build=${QUILLMOOR_BUILD_DIR:-$root/build}
+fi
+cmake -S "$root" -B "$build" "${cross[@]}" "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
