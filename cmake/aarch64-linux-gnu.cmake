@@ -15,7 +15,11 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config CACHE FILEPATH "pkg-config for the target")
 
 find_program(QUILLMOOR_TARGET_EMULATOR NAMES qemu-aarch64-static qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLMOOR_TARGET_EMULATOR})
+# -R keeps every mapping of the emulated program inside one 3.75 GiB range, as a kernel keeps them
+# close together. Without it, qemu puts a mapping whose address hint it cannot honour terabytes
+# away, out of reach of the AArch64 code that LLVM's JIT writes for llvmpipe, and llvmpipe's
+# shaders crash (tests/emulator/far_mappings.cpp shows it without Mesa).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLMOOR_TARGET_EMULATOR} -R 0xf0000000)
 
 # Programs the build runs come from the build machine; libraries, headers and CMake packages from
 # the target's multiarch folders (CMAKE_LIBRARY_ARCHITECTURE) or the architecture-independent ones.

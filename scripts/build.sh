@@ -10,8 +10,9 @@ cross=()
 if [ -n "$target_arch" ] && [ "$target_arch" != "$native_arch" ]; then
   toolchain=$root/cmake/$(dpkg-architecture -qDEB_HOST_MULTIARCH -a"$target_arch" 2>/dev/null).cmake
   [ -f "$toolchain" ] || { echo "build.sh: no toolchain file for $target_arch in cmake/" >&2; exit 2; }
-  cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
   build=${QUILLMOOR_BUILD_DIR:-$root/build-$target_arch}
+  # A toolchain file counts only when a build folder is first configured (CMake warns otherwise).
+  [ -f "$build/CMakeCache.txt" ] || cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 else
   build=${QUILLMOOR_BUILD_DIR:-$root/build}
 fi
