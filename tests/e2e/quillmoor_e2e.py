@@ -4,6 +4,7 @@ polite close through a WM_DELETE_WINDOW message."""
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -13,6 +14,9 @@ import unittest
 import leak_report
 
 RUN_DIR = os.environ.get("QUILLMOOR_RUN_DIR", os.getcwd())
+# In a cross build, the command that runs the build's programs (the user-mode emulator); empty
+# otherwise.
+EMULATOR = shlex.split(os.environ.get("QUILLMOOR_EMULATOR", ""))
 CLOSE_WINDOW = os.environ.get("QUILLMOOR_CLOSE_WINDOW", "close_window")
 TITLE = "Quillmoor - Orvenkast"
 # Where our own code lives: the source tree and the run directory the program is copied from.
@@ -231,7 +235,7 @@ class RunningProgram:
                     shutil.copy2(source, target)
             if prepare is not None:
                 prepare(self.directory)
-            command, cwd = ["./quillmoor"], self.directory
+            command, cwd = EMULATOR + ["./quillmoor"], self.directory
         self.stdout_path = os.path.join(self.directory, "stdout.txt")
         self.stderr_path = os.path.join(self.directory, "stderr.txt")
         environment = dict(os.environ if environment is None else environment, ALSOFT_DRIVERS="null")
@@ -439,7 +443,7 @@ class RunningProgram:
 
     # --- ending --------------------------------------------------------------------------
     def close(self):
-        subprocess.run([CLOSE_WINDOW, self.window], check=True)
+        subprocess.run(EMULATOR + [CLOSE_WINDOW, self.window], check=True)
 
     def wait_for_exit(self, timeout=60):
         return self.process.wait(timeout=timeout)

@@ -31,7 +31,7 @@ if not os.environ.get("QUILLMOOR_TRACE_DISPLAY"):
 
 sys.path.insert(0, HERE)
 from gl_entry_points import context_of, entry_points_not_offered, version_tuple  # noqa: E402
-from quillmoor_e2e import RUN_DIR, ProgramTestCase  # noqa: E402
+from quillmoor_e2e import EMULATOR, RUN_DIR, ProgramTestCase  # noqa: E402
 
 CALL = re.compile(r"^\d+ (\w+)\((.*)\)")
 SETTINGS = ("[settings]\nfullscreen false\nwindowed_width 800\nwindowed_height 600\n"
@@ -84,6 +84,8 @@ def frame_counts(dump_lines):
 
 
 @unittest.skipUnless(shutil.which("apitrace"), "apitrace is not installed (Debian package apitrace)")
+@unittest.skipIf(EMULATOR, "apitrace records programs of this machine's architecture only: its wrapper "
+                 "library cannot be loaded into an emulated program")
 class DrawingWaysRecorded(ProgramTestCase):
     @staticmethod
     def frames_with_terrain(trace):

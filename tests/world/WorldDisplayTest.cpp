@@ -67,8 +67,13 @@ protected:
         return nullptr;
     }
 
+    // Waits for the build to end. The bound only stops a build that never ends: 593 blocks take a
+    // few seconds natively and minutes under an emulator on a busy machine.
     bool waitForInitialBuild() {
-        for (int i = 0; i < 1200 && world->terrain->initialBuildPending.load(std::memory_order_acquire); ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        // Acquire: pairs with the build's final release.
+        while (world->terrain->initialBuildPending.load(std::memory_order_acquire) &&
+               std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return !world->terrain->initialBuildPending.load(std::memory_order_acquire);
