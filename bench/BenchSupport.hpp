@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/OcclusionCounts.hpp"
 #include "app/Game.hpp"
 #include "app/Settings.hpp"
 #include "terrain/field/AtomicPosition.hpp"
@@ -235,17 +236,8 @@ inline bool runUntilSettled(Game& game, double timeout) {
     return true;
 }
 
-// How many blocks in view the last frame left out as hidden in one ring: those tested whose count
-// is zero. Reading the counts waits for the frame's rasterisation.
-inline int blocksLeftOut(const BlockOcclusion& occlusion) {
-    int leftOut = 0;
-    for (GLuint query : occlusion.testedQueries()) {
-        GLuint passed = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
-        if (passed == 0) ++leftOut;
-    }
-    return leftOut;
-}
+// How many blocks in view the last frame left out as hidden in one ring, as the tests count them.
+using ::blocksLeftOut;
 
 // Value at fraction q (0 to 1) of the sorted values, the nearest rank.
 inline double percentile(std::vector<double> values, double q) {
