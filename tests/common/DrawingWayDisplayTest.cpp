@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/SfmlAdapter.hpp"
+#include "common/SfmlWindow.hpp"
 #include "support/GlxConfigs.hpp"
 #include "support/TestSupport.hpp"
 
