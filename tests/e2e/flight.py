@@ -25,6 +25,8 @@ LEGS = [("a", 1.5), ("d", 3.0), ("turn", 0.0), ("w", 3.0), ("s", 3.0)]
 # Time allowed for a streaming pass to end (seconds); it waits for the main thread to upload every
 # block it rebuilds.
 PASS_TIMEOUT = 300
+# The longest a key is held while waiting for the rebuild it must start (seconds).
+HOLD_TIMEOUT = 120
 # Work off the main thread has ended once it grows by no more than QUIET_CPU seconds over
 # QUIET_SECONDS: the audio library's mixer and a pass that finds nothing to rebuild cost far less.
 QUIET_SECONDS = 2.0
@@ -58,12 +60,19 @@ class ThreadedFlight(ProgramTestCase):
             self.fail("the program ended during the flight, exit status %s" % program.process.poll())
         return whole - main
 
-    def hold(self, program, key, seconds):
+    def hold(self, program, key, seconds, started):
+        """Holds the key for at least the given time, and on until the program has begun to rebuild
+        blocks (work off the main thread beyond `started` seconds) or HOLD_TIMEOUT has passed: a
+        slow machine or emulator may draw a frame less often than the minimum hold, and only a frame
+        that sees the key held moves the camera."""
+        begun = time.time()
+        before = self.off_main_cpu(program)
         program.key_down(key)
         try:
-            deadline = time.time() + seconds
-            while time.time() < deadline:
-                self.off_main_cpu(program)  # fails once the program has ended
+            while time.time() - begun < HOLD_TIMEOUT:
+                moved = self.off_main_cpu(program) - before  # fails once the program has ended
+                if time.time() - begun >= seconds and moved > started:
+                    break
                 time.sleep(0.05)
         finally:
             program.key_up(key)
@@ -91,7 +100,7 @@ class ThreadedFlight(ProgramTestCase):
                 program.drag_look(20, -5)
                 continue
             before = self.off_main_cpu(program)
-            self.hold(program, key, seconds)
+            self.hold(program, key, seconds, started=REBUILD_SHARE * initial_build / 4)
             spent = self.wait_until_quiet(program) - before
             print("%s held %.1f s: %.2f s off the main thread" % (key, seconds, spent), flush=True)
             self.assertGreater(spent, REBUILD_SHARE * initial_build,

@@ -292,11 +292,25 @@ class RunningProgram:
         return int(width), int(height)
 
     def screenshot(self):
+        """The window's picture. A program that has ended fails with its status and output; while
+        it runs, a capture the X server refused (a busy server, a window between two states) is
+        tried again a few times before it fails."""
         path = os.path.join(self.directory, "screenshot.ppm")
-        subprocess.run(["import", "-silent", "-window", self.window, path], check=True,
-                       capture_output=True)
-        with open(path, "rb") as f:
-            return Screenshot(f.read())
+        for attempt in range(5):
+            # import asks for a click when it cannot find the window, so it is given a bound.
+            try:
+                taken = subprocess.run(["import", "-silent", "-window", self.window, path],
+                                       capture_output=True, text=True, timeout=30)
+            except subprocess.TimeoutExpired:
+                taken = subprocess.CompletedProcess([], 1, "", "import did not finish within 30 s")
+            if taken.returncode == 0:
+                with open(path, "rb") as f:
+                    return Screenshot(f.read())
+            if self.process.poll() is not None:
+                raise AssertionError("the program ended (status %s) while its window was watched:\n%s\n%s"
+                                     % (self.process.returncode, self.stdout(), self.stderr()[-4000:]))
+            time.sleep(0.5)
+        raise AssertionError("no screenshot of window %s: %s" % (self.window, taken.stderr.strip()))
 
     def save_screenshot(self, path):
         subprocess.run(["import", "-silent", "-window", self.window, path], check=True)
