@@ -117,8 +117,13 @@ class ResettingDisplayServer(ProgramTestCase):
     moment; the program must not lose the display between its own check and its window."""
 
     def start_server(self):
+        # A number is taken when its lock file exists here, or when another server holds its
+        # abstract socket: roots of other releases on this machine share those with it, and a
+        # client would reach that server first.
+        with open("/proc/net/unix") as f:
+            abstract = f.read()
         for number in range(141, 190):
-            if os.path.exists("/tmp/.X%d-lock" % number):
+            if os.path.exists("/tmp/.X%d-lock" % number) or ("@/tmp/.X11-unix/X%d\n" % number) in abstract:
                 continue
             server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24",
                                        "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
