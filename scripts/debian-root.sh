@@ -14,7 +14,8 @@
 #   --include PKGS further packages in the base root, comma-separated (repeatable)
 #   --setup        start from a root in which this tree's scripts/setup.sh has run: made from the
 #                  base root by running it (its output on standard error), then cached for a day;
-#                  a failed setup fails the command
+#                  a failed setup fails the command. With QUILLMOOR_ARCH set (e.g. arm64, with
+#                  --arch arm64), setup.sh sets up a cross build for it, and COMMAND sees it too
 #
 # Every root is cached as a tarball in $QUILLMOOR_ROOT_CACHE (default /var/cache/quillmoor/roots)
 # under a name that holds a key of what made it: the base root SUITE-base-KEY.tar by the suite,
@@ -58,10 +59,11 @@ include_list() {
   echo "$list"
 }
 
-# The key of a set-up root: the base root it starts from and the setup.sh that runs in it.
-# setup_key BASE_KEY SETUP_SCRIPT
+# The key of a set-up root: the base root it starts from, the setup.sh that runs in it and the
+# architecture it sets up for (QUILLMOOR_ARCH; empty for the root's own).
+# setup_key BASE_KEY SETUP_SCRIPT [TARGET_ARCH]
 setup_key() {
-  { echo "base $1"; echo "setup.sh $(sha256sum < "$2" | cut -d ' ' -f 1)"; } | cache_key
+  { echo "base $1"; echo "setup.sh $(sha256sum < "$2" | cut -d ' ' -f 1)"; echo "target ${3:-}"; } | cache_key
 }
 
 # True when FILE exists, is not empty and is younger than the roots' maximum age.
@@ -224,7 +226,7 @@ main() {
   # A set-up root of the same day, base root and setup.sh is used as it is; otherwise the base root.
   local setup_tarball="" make_setup=""
   if [ -n "$with_setup" ]; then
-    setup_tarball=$cache/$suite-setup-$(setup_key "$base_key" "$repo/scripts/setup.sh").tar
+    setup_tarball=$cache/$suite-setup-$(setup_key "$base_key" "$repo/scripts/setup.sh" "${QUILLMOOR_ARCH:-}").tar
     if fresh "$setup_tarball" && [ ! "$tarball" -nt "$setup_tarball" ] && unpack "$setup_tarball" "$target" 2>/dev/null; then
       tarball=$setup_tarball
     else
@@ -296,6 +298,7 @@ in_root() {
     LANG=C.UTF-8 TERM="${TERM:-dumb}" ${DISPLAY:+DISPLAY=$DISPLAY} ${CI:+CI=$CI} \
     ${QUILLMOOR_FUZZ_SECONDS:+QUILLMOOR_FUZZ_SECONDS=$QUILLMOOR_FUZZ_SECONDS} \
     ${QUILLMOOR_STORM_SECONDS:+QUILLMOOR_STORM_SECONDS=$QUILLMOOR_STORM_SECONDS} \
+    ${QUILLMOOR_ARCH:+QUILLMOOR_ARCH=$QUILLMOOR_ARCH} \
     /bin/sh -c 'cd "$1" && shift && exec "$@"' sh "$folder" "$@" <&0 &
   wait $! || status=$?
   return "$status"

@@ -12,7 +12,14 @@
 # window to open and 60 for the program to end once asked): a step that passes its bound is ended
 # with everything it started in its root, and the leg fails with the step's last output.
 #
-#   scripts/release-leg.sh SUITE        e.g. trixie, forky
+#   scripts/release-leg.sh SUITE                e.g. trixie, forky
+#   scripts/release-leg.sh --arch arm64 SUITE   e.g. bookworm, trixie
+#
+# With --arch, the leg is the cross build for that architecture, whose programs run through the
+# user-mode emulator: step 1 runs `QUILLMOOR_ARCH=ARCH scripts/test.sh` with the tests named in
+# EMULATED_TESTS below (the sanitizer and fuzzing runs check our own code and stay with the native
+# legs), in a root of this machine's architecture with ARCH added; step 2 installs the ARCH package
+# in such a clean root and starts the installed program through the emulator.
 #
 # When the archive of a release still in development (testing) cannot give an installable set of
 # packages, one line starting "SKIPPED: Debian testing:" with apt's reason is printed and the leg
@@ -21,7 +28,12 @@
 # removed afterwards). QUILLMOOR_LEG_PACKAGE=FILE.deb skips step 1 and installs that package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -eq 1 ] || { echo "usage: scripts/release-leg.sh SUITE" >&2; exit 2; }
+target_arch=""
+if [ "${1:-}" = --arch ]; then
+  target_arch=${2:-}
+  shift 2 || true
+fi
+[ $# -eq 1 ] || { echo "usage: scripts/release-leg.sh [--arch ARCH] SUITE" >&2; exit 2; }
 suite=$1
 [ "$(id -u)" -eq 0 ] || { echo "release-leg.sh: making root file systems needs root" >&2; exit 1; }
 
@@ -33,6 +45,22 @@ case "$DISPLAY" in
   :*) ;;
   *) echo "release-leg.sh: DISPLAY=$DISPLAY is not a local X server the roots can reach" >&2; exit 1 ;;
 esac
+
+# What the cross build's leg runs through the emulator: ctest's arguments to scripts/test.sh.
+EMULATED_TESTS=(-L 'unit|package|scripts')
+
+# A cross build: its roots get the target architecture beside this machine's, setup.sh sets up the
+# cross build there (debian-root.sh passes QUILLMOOR_ARCH on), and the suite runs what fits.
+root_options=()
+test_arguments=()
+# The window of a program run through the emulator, whose OpenGL driver is emulated too, takes longer.
+open_seconds=120
+if [ -n "$target_arch" ]; then
+  export QUILLMOOR_ARCH=$target_arch
+  root_options=(--arch "$target_arch")
+  test_arguments=("${EMULATED_TESTS[@]}")
+  open_seconds=600
+fi
 
 elapsed() { printf '%d:%02d' $((SECONDS / 60)) $((SECONDS % 60)); }
 
@@ -57,7 +85,7 @@ else
 fi
 out=$(cd "$out" && pwd)
 chmod 755 "$out"
-rm -f "$out"/*.deb "$out"/status
+rm -f "$out"/*.deb "$out"/status "$out"/emulator
 cleanup() {
   local status=$?
   [ -n "$keep_out" ] || rm -rf "$out"
@@ -91,7 +119,7 @@ if [ -n "${QUILLMOOR_LEG_PACKAGE:-}" ]; then
   cp "$QUILLMOOR_LEG_PACKAGE" "$out/"
   echo "== $suite [$(elapsed)]: using the package $QUILLMOOR_LEG_PACKAGE"
 else
-  echo "== $suite [$(elapsed)]: the README's test command, scripts/test.sh, in a fresh root"
+  echo "== $suite [$(elapsed)]: ${QUILLMOOR_ARCH:+QUILLMOOR_ARCH=$QUILLMOOR_ARCH }scripts/test.sh ${test_arguments[*]} in a fresh root"
   # The compiler cache is shared with the host (each release's compiler has its own entries);
   # every build the command makes (normal, AddressSanitizer, ThreadSanitizer, fuzzer, Release for
   # the package) compiles through it. QUILLMOOR_FUZZ_SECONDS and QUILLMOOR_STORM_SECONDS, when set
@@ -102,23 +130,26 @@ else
   # In the foreground, so that a TERM sent to this leg's process group reaches the root as well;
   # debian-root.sh then ends everything in it.
   timeout --foreground --kill-after=60 "$suite_seconds" \
-    "$root/scripts/debian-root.sh" --setup --source --x11 --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
+    "$root/scripts/debian-root.sh" --setup --source --x11 "${root_options[@]}" --bind "$out" --bind /var/cache/ccache "$suite" bash -c '
     set -uo pipefail
     out=$1
+    shift
     scripts/setup.sh > "$out/setup.log" 2>&1 || { echo setup > "$out/status"; cat "$out/setup.log"; exit 1; }
     export CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/quillmoor
     # Each step line of the command carries the time since the root started.
-    scripts/test.sh 2>&1 | while IFS= read -r line; do
+    scripts/test.sh "$@" 2>&1 | while IFS= read -r line; do
       case "$line" in
         "== "*) printf "%s [%d:%02d]\n" "$line" $((SECONDS / 60)) $((SECONDS % 60)) ;;
         *) printf "%s\n" "$line" ;;
       esac
     done
     status=${PIPESTATUS[0]}
-    cp build/package-release/packages/*.deb "$out/" 2>/dev/null || true
+    cp build*/package-release/packages/*.deb "$out/" 2>/dev/null || true
+    # How a cross build runs its programs, for starting the installed one.
+    cp build*/emulator "$out/emulator" 2>/dev/null || true
     echo "tests $status" > "$out/status"
     exit $status
-  ' leg "$out" > "$out/build.log" 2>&1 || build_status=$?
+  ' leg "$out" "${test_arguments[@]}" > "$out/build.log" 2>&1 || build_status=$?
   grep -E "^== .* \[[0-9]+:[0-9]+\]$|tests passed|tests failed" "$out/build.log" || true
   if [ "$build_status" -eq 124 ] || [ "$build_status" -eq 137 ]; then
     echo "== $suite [$(elapsed)]: the suite did not finish within $suite_seconds s; the last lines of its log:" >&2
@@ -155,17 +186,27 @@ echo "== $suite [$(elapsed)]: package $(basename "$package"), version $(dpkg-deb
 echo "== $suite [$(elapsed)]: apt-get install ./$(basename "$package") in a clean root, then start quillmoor"
 # The root installs the package, then starts the program from an unrelated folder with a scratch
 # HOME and ends with its status; the watch closes the window on the shared display. Every wait is
-# bounded, and a bound that passes ends the root and everything in it.
+# bounded, and a bound that passes ends the root and everything in it. A cross-built program cannot
+# run by itself on this machine: the emulator is installed too, and the installed program is moved
+# aside for a script that starts it through the emulator, so the installed launcher starts it as
+# it would on its own architecture.
 rm -f "$out/started"
 watch_status=0
 "$root/scripts/watch-window.sh" --log "$out/root.log" --show "$out/run.log" --started "$out/started" \
-  --prepare-seconds "$install_seconds" --open-seconds 120 --exit-seconds 60 --stop-seconds 30 \
+  --prepare-seconds "$install_seconds" --open-seconds "$open_seconds" --exit-seconds 60 --stop-seconds 30 \
   "Quillmoor - Orvenkast" \
-  "$root/scripts/debian-root.sh" --x11 --bind "$out" "$suite" sh -c '
-    out=$1 package=$2
+  "$root/scripts/debian-root.sh" --x11 "${root_options[@]}" --bind "$out" "$suite" sh -c '
+    out=$1 package=$2 emulator=""
+    [ -s "$out/emulator" ] && emulator=$(cat "$out/emulator")
     export DEBIAN_FRONTEND=noninteractive
-    { apt-get update -qq && apt-get install -y -q --no-install-recommends "$package"; } > "$out/install.log" 2>&1 ||
+    { apt-get update -qq && apt-get install -y -q --no-install-recommends "$package" ${emulator:+qemu-user-static}; } > "$out/install.log" 2>&1 ||
       { echo install > "$out/status"; cat "$out/install.log"; exit 1; }
+    if [ -n "$emulator" ]; then
+      program=$(dpkg -L quillmoor | grep "/libexec/quillmoor/quillmoor\$")
+      mv "$program" "$program.target"
+      printf "#!/bin/sh\nexec %s \"\$0.target\" \"\$@\"\n" "$emulator" > "$program"
+      chmod 755 "$program"
+    fi
     mkdir -p /tmp/elsewhere /tmp/scratch-home
     cd /tmp/elsewhere
     touch "$out/started"

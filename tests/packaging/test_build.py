@@ -18,8 +18,9 @@ class BuildFromCleanTree(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr[-3000:])
         last_line = result.stdout.strip().splitlines()[-1]
         version = project_version()
-        architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
-                                      text=True).stdout.strip()
+        # A cross build's package is for its target (QUILLMOOR_ARCH), any other for this machine.
+        architecture = os.environ.get("QUILLMOOR_ARCH") or subprocess.run(
+            ["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
         # quillmoor_1.1.0-1~deb12u1_amd64.deb: the upstream version, then the Debian revision.
         self.assertRegex(last_line, "^" + re.escape(os.path.join(PACKAGE_DIR, "quillmoor_%s-" % version)) +
                          r"[0-9A-Za-z.+~]+_" + re.escape(architecture) + r"\.deb$")

@@ -4,17 +4,32 @@ the X display. It prepares the per-user run folder, keeps the user's settings, a
 temporary folder with one line on standard error when the per-user folder cannot be made."""
 
 import os
+import shlex
 import shutil
 import signal
 import subprocess
 import tempfile
 import unittest
 
-from package_support import unpack
-from quillmoor_e2e import TITLE, ProgramTestCase
+from package_support import unpack as unpack_package
+from quillmoor_e2e import EMULATOR, TITLE, ProgramTestCase
 
 SETTINGS = "resources/config/settings.ini"
 LINKED_FOLDERS = ("resources/fonts", "resources/music", "Resources")
+
+
+def unpack(target):
+    """Unpacks the package into target. A cross build's program cannot run here by itself: it is
+    moved aside and a script that starts it through the emulator takes its place, so that the
+    launcher starts it exactly as it starts the program on its own architecture."""
+    unpack_package(target)
+    if EMULATOR:
+        program = os.path.join(target, "usr/libexec/quillmoor/quillmoor")
+        os.rename(program, program + ".target")
+        with open(program, "w") as f:
+            f.write('#!/bin/sh\nexec %s "$0.target" "$@"\n' % shlex.join(EMULATOR))
+        os.chmod(program, 0o755)
+    return target
 
 
 def launcher_lines(text):

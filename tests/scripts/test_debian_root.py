@@ -68,6 +68,10 @@ class Keys(unittest.TestCase):
         with open(setup, "a") as f:
             f.write("packages+=(ccache)\n")
         self.assertNotEqual(bash('setup_key "$1" "$2"', "0123456789abcdef", setup), key)
+        # A root set up for a cross build is another root than the native one.
+        key = bash('setup_key "$1" "$2"', "0123456789abcdef", setup)
+        self.assertEqual(bash('setup_key "$1" "$2" ""', "0123456789abcdef", setup), key)
+        self.assertNotEqual(bash('setup_key "$1" "$2" arm64', "0123456789abcdef", setup), key)
 
 
 class Cache(unittest.TestCase):

@@ -6,6 +6,8 @@ process of the program running. Runs on the X display it is given (ctest starts 
 scripts/with-display.sh), which outlives every watch: a program left running would still be there."""
 
 import os
+import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -13,6 +15,8 @@ import unittest
 
 SCRIPTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 TEST_WINDOW = os.environ["QUILLMOOR_TEST_WINDOW"]
+# In a cross build the helper programs run through the emulator (empty otherwise).
+EMULATOR = shlex.split(os.environ.get("QUILLMOOR_EMULATOR", ""))
 # Far below the programs' own lifetimes (ten minutes): a watch that waits for them fails here.
 HANG_GUARD_SECONDS = 120
 
@@ -30,6 +34,15 @@ class WatchWindow(unittest.TestCase):
     def setUpClass(cls):
         if not os.environ.get("DISPLAY"):
             raise AssertionError("no DISPLAY: run this test with scripts/with-display.sh")
+        if EMULATOR:
+            # The watch starts the close tool by its path: a script that runs it through the emulator.
+            folder = tempfile.mkdtemp(prefix="quillmoor-watch-tools-")
+            cls.addClassCleanup(shutil.rmtree, folder)
+            close_tool = os.path.join(folder, "close_window")
+            with open(close_tool, "w") as f:
+                f.write('#!/bin/sh\nexec %s "$@"\n' % shlex.join(EMULATOR + [os.environ["QUILLMOOR_CLOSE_WINDOW"]]))
+            os.chmod(close_tool, 0o755)
+            os.environ["QUILLMOOR_CLOSE_WINDOW"] = close_tool
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="quillmoor-watch-")
@@ -54,7 +67,8 @@ class WatchWindow(unittest.TestCase):
 
     def window(self, on_close="0"):
         """A window started as a child of the shell, as the release leg's root starts the program."""
-        return "'%s' '%s' %s & echo $! >> %s; wait $!" % (TEST_WINDOW, self.title, on_close, self.pids)
+        return "%s '%s' %s & echo $! >> %s; wait $!" % (shlex.join(EMULATOR + [TEST_WINDOW]), self.title, on_close,
+                                                         self.pids)
 
     def test_every_failure_ends_within_its_bounds_and_names_what_happened(self):
         cases = [

@@ -4,6 +4,9 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "common/GlCheck.hpp"
 #include "support/TestSupport.hpp"
 
@@ -32,10 +35,29 @@ constexpr double nearPlane = 0.5, farPlane = 10000.0;  // the camera's, world un
 
 void readBack(GLenum matrix, float out[16]) { glGetFloatv(matrix, out); }
 
+// Where the machine has a fused multiply-add (arm64), the system's GLU and OpenGL library are built
+// to use it (the compiler's default), while our code rounds every operation as written: their
+// results may then differ from ours in the last bit of each operation. The bound on an entry is a
+// few units in the last place of the terms it sums: the rotation's are at most 1; a translation
+// entry sums each rotation entry of its row times the eye's coordinate.
+#ifdef FP_FAST_FMAF
+constexpr bool librariesFuseMultiplyAdds = true;
+#else
+constexpr bool librariesFuseMultiplyAdds = false;
+#endif
+constexpr float unitsInTheLastPlace = 4.0f;
+
+float viewEntryScale(const float view[16], const double eye[3], int n) {
+    if (n < 12) return 1.0f;
+    const int row = n - 12;
+    return std::fabs(view[row] * static_cast<float>(eye[0])) + std::fabs(view[4 + row] * static_cast<float>(eye[1])) +
+           std::fabs(view[8 + row] * static_cast<float>(eye[2])) + 1.0f;
+}
+
 }  // namespace
 
 // The pictures stay what they were when the program had GLU multiply its matrices onto OpenGL's
-// stacks: the computed matrices are those, to the last bit.
+// stacks: the computed matrices are those, to the last bit where the libraries round as we do.
 TEST(ViewMatricesDisplayTest, TheMatricesAreTheOnesGluGaveOpenGl) {
     ensureGlContext();
     for (const Pose& pose : poses) {
@@ -54,8 +76,17 @@ TEST(ViewMatricesDisplayTest, TheMatricesAreTheOnesGluGaveOpenGl) {
         readBack(GL_MODELVIEW_MATRIX, gluView);
         glLoadIdentity();
         for (int n = 0; n < 16; ++n) {
-            EXPECT_EQ(matrices.projection()[n], gluProjection[n]) << "projection entry " << n << ", eye x " << pose.eye[0];
-            EXPECT_EQ(matrices.view()[n], gluView[n]) << "view entry " << n << ", eye x " << pose.eye[0];
+            if (librariesFuseMultiplyAdds) {
+                EXPECT_NEAR(matrices.projection()[n], gluProjection[n],
+                            unitsInTheLastPlace * FLT_EPSILON * std::fabs(gluProjection[n]))
+                    << "projection entry " << n << ", eye x " << pose.eye[0];
+                EXPECT_NEAR(matrices.view()[n], gluView[n],
+                            unitsInTheLastPlace * FLT_EPSILON * viewEntryScale(gluView, pose.eye, n))
+                    << "view entry " << n << ", eye x " << pose.eye[0];
+            } else {
+                EXPECT_EQ(matrices.projection()[n], gluProjection[n]) << "projection entry " << n << ", eye x " << pose.eye[0];
+                EXPECT_EQ(matrices.view()[n], gluView[n]) << "view entry " << n << ", eye x " << pose.eye[0];
+            }
         }
     }
     EXPECT_EQ(glcheck::errorCount(), 0u);
