@@ -17,6 +17,10 @@ RUN_DIR = os.environ.get("QUILLMOOR_RUN_DIR", os.getcwd())
 # In a cross build, the command that runs the build's programs (the user-mode emulator); empty
 # otherwise.
 EMULATOR = shlex.split(os.environ.get("QUILLMOOR_EMULATOR", ""))
+# How many times longer every bound on a wait for the program is (the build decides it): a program
+# run through the emulator, OpenGL driver and all, builds its terrain and draws its frames many
+# times slower. What each wait waits for is the same.
+PATIENCE = int(os.environ.get("QUILLMOOR_PATIENCE", "1"))
 CLOSE_WINDOW = os.environ.get("QUILLMOOR_CLOSE_WINDOW", "close_window")
 TITLE = "Quillmoor - Orvenkast"
 # Where our own code lives: the source tree and the run directory the program is copied from.
@@ -258,7 +262,7 @@ class RunningProgram:
             return f.read()
 
     def wait_for_output(self, text, timeout=60):
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * PATIENCE
         while time.time() < deadline:
             if text in self.stdout():
                 return True
@@ -269,7 +273,7 @@ class RunningProgram:
 
     # --- window --------------------------------------------------------------------------
     def wait_for_window(self, timeout=60):
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * PATIENCE
         while time.time() < deadline:
             if self.process.poll() is not None:
                 raise AssertionError("the program ended before its window appeared:\n" + self.stdout())
@@ -328,7 +332,7 @@ class RunningProgram:
         """Waits until two screenshots in a row agree inside region (left, top, width, height);
         returns the later one."""
         previous = self.screenshot()
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * PATIENCE
         while time.time() < deadline:
             time.sleep(0.3)
             current = self.screenshot()
@@ -339,7 +343,7 @@ class RunningProgram:
 
     def wait_for_picture(self, predicate, timeout=60, interval=0.3):
         """Takes screenshots until one satisfies predicate; returns it (or fails)."""
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * PATIENCE
         last = None
         while time.time() < deadline:
             last = self.screenshot()
@@ -394,7 +398,7 @@ class RunningProgram:
         first = self.read_position(MUSIC_TRACK)
         if first is None:
             return False
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * PATIENCE
         while self.read_position(MUSIC_TRACK) == first:
             if time.time() > deadline:
                 return False
@@ -452,15 +456,37 @@ class RunningProgram:
         for _ in range(steps):
             subprocess.run(["xdotool", "mousemove_relative", "--", str(dx), str(dy)], check=True)
             time.sleep(0.15)
+            self.wait_for_pointer_back_at_centre()
         subprocess.run(["xdotool", "mouseup", "3"], check=True)
         time.sleep(0.2)
+
+    def wait_for_pointer_back_at_centre(self, timeout=30):
+        """While the right button turns the view, the program puts the pointer back at the window's
+        centre after each move it has taken in. A move sent before that would reach it in the same
+        batch of events as the previous one, and the view would turn by another amount than a
+        person's drag turns it; so each step waits for the program (a frame may take seconds under
+        the emulator)."""
+        def location(command, *arguments):
+            return dict(line.split("=", 1) for line in subprocess.run(
+                ["xdotool", command, "--shell", *arguments], capture_output=True, text=True, check=True).stdout.split())
+        window = location("getwindowgeometry", self.window)
+        centre = (int(window["X"]) + int(window["WIDTH"]) // 2, int(window["Y"]) + int(window["HEIGHT"]) // 2)
+        deadline = time.time() + timeout * PATIENCE
+        while True:
+            pointer = location("getmouselocation")
+            if (int(pointer["X"]), int(pointer["Y"])) == centre:
+                return
+            if time.time() > deadline:
+                raise AssertionError("the pointer at %s was not put back at the window's centre %s"
+                                     % ((pointer["X"], pointer["Y"]), centre))
+            time.sleep(0.05)
 
     # --- ending --------------------------------------------------------------------------
     def close(self):
         subprocess.run(EMULATOR + [CLOSE_WINDOW, self.window], check=True)
 
     def wait_for_exit(self, timeout=60):
-        return self.process.wait(timeout=timeout)
+        return self.process.wait(timeout=timeout * PATIENCE)
 
     def sanitizer_report(self):
         """The first sanitizer report on standard error (from its first line on), or None. Only a
