@@ -46,8 +46,18 @@ case "$DISPLAY" in
   *) echo "release-leg.sh: DISPLAY=$DISPLAY is not a local X server the roots can reach" >&2; exit 1 ;;
 esac
 
-# What the cross build's leg runs through the emulator: ctest's arguments to scripts/test.sh.
-EMULATED_TESTS=(-L 'unit|package|scripts')
+# What the cross build's leg runs through the emulator: ctest's arguments to scripts/test.sh. Every
+# group runs (unit, display, end to end, package, scripts, soak) but for the runs that take many
+# minutes each there, which `QUILLMOOR_ARCH=arm64 scripts/test.sh` runs in full by hand:
+#  - the frame identity and hidden-block runs at antialiasing 4 (FrameDrawing.../1: about 10 and
+#    4 minutes emulated; llvmpipe's multisampled drawing is emulated instruction by instruction);
+#    the cause of the crashes they once had, mappings out of reach of the JIT code, is checked in
+#    a second by the unit test emulator.MappingsStayWithinReachOfJitCode;
+#  - the three runs on an OpenGL 2.1 context (display.gl21*: they repeat those runs, 15 minutes
+#    and more each); the same runs pass on amd64 in every other leg, on the same Mesa;
+#  - the end-to-end failure paths (about 9 minutes: a dozen program starts, each waiting for the
+#    emulated initial build), the same code on every architecture.
+EMULATED_TESTS=(-E '^Antialiasing/FrameDrawing\..*/1$|^display\.gl21|^e2e\.test_failure_paths$')
 
 # A cross build: its roots get the target architecture beside this machine's, setup.sh sets up the
 # cross build there (debian-root.sh passes QUILLMOOR_ARCH on), and the suite runs what fits.
