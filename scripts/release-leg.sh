@@ -39,7 +39,7 @@ suite=$1
 
 # The window is watched and closed from this machine, so it needs a display the roots can share.
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  exec "$root/scripts/with-display.sh" "$0" "$@"
+  exec "$root/scripts/with-display.sh" "$0" ${target_arch:+--arch "$target_arch"} "$suite"
 fi
 case "$DISPLAY" in
   :*) ;;
@@ -57,7 +57,9 @@ esac
 #    and more each); the same runs pass on amd64 in every other leg, on the same Mesa;
 #  - the end-to-end failure paths (about 9 minutes: a dozen program starts, each waiting for the
 #    emulated initial build), the same code on every architecture.
-EMULATED_TESTS=(-E '^Antialiasing/FrameDrawing\..*/1$|^display\.gl21|^e2e\.test_failure_paths$')
+# QUILLMOOR_LEG_EXCLUDE, a ctest regular expression, leaves further tests out (CI splits the emulated
+# tests between its two arm64 legs).
+EMULATED_TESTS=(-E "^Antialiasing/FrameDrawing\..*/1\$|^display\.gl21|^e2e\.test_failure_paths\$${QUILLMOOR_LEG_EXCLUDE:+|$QUILLMOOR_LEG_EXCLUDE}")
 
 # A cross build: its roots get the target architecture beside this machine's, setup.sh sets up the
 # cross build there (debian-root.sh passes QUILLMOOR_ARCH on), and the suite runs what fits.
