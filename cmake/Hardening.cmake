@@ -3,7 +3,10 @@
 #   _FORTIFY_SOURCE=3 (2 where the C library or compiler cannot do 3), only in optimised builds
 #   because the checked calls need the optimiser's object sizes;
 #   _GLIBCXX_ASSERTIONS (bounds checks in the standard library);
-#   -fstack-protector-strong, -fstack-clash-protection, -fcf-protection;
+#   -fstack-protector-strong, -fstack-clash-protection;
+#   control-flow protection: -fcf-protection on amd64, -mbranch-protection=standard on arm64 (return
+#   addresses signed and branch targets marked; processors without those features, as the
+#   Raspberry Pi 4's, run the added instructions as no-ops);
 #   full RELRO with immediate binding, and position-independent executables.
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
@@ -30,7 +33,7 @@ endif()
 add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${QUILLMOOR_FORTIFY_LEVEL}>")
 add_compile_definitions(_GLIBCXX_ASSERTIONS)
 
-foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
   string(MAKE_C_IDENTIFIER "QUILLMOOR_HAS${flag}" variable)
   check_cxx_compiler_flag(${flag} ${variable})
   if(${variable})

@@ -48,10 +48,14 @@ def version_order(left, operator, right):
 
 
 def owning_package(soname):
-    """The installed Debian package that provides the shared library soname."""
-    cache = subprocess.run(["ldconfig", "-p"], check=True, capture_output=True, text=True).stdout
-    paths = [line.split(" => ")[-1] for line in cache.splitlines() if line.strip().startswith(soname + " ")]
-    for path in paths:
+    """The installed Debian package that provides the shared library soname for the package's
+    architecture: the one in the folders where that architecture's loader looks."""
+    multiarch = subprocess.run(["dpkg-architecture", "-a", control_field("Architecture"), "-qDEB_HOST_MULTIARCH"],
+                               check=True, capture_output=True, text=True).stdout.strip()
+    for folder in ("/usr/lib/" + multiarch, "/lib/" + multiarch, "/usr/lib", "/lib"):
+        path = os.path.join(folder, soname)
+        if not os.path.exists(path):
+            continue
         for candidate in (path, os.path.realpath(path)):
             found = subprocess.run(["dpkg", "-S", candidate], capture_output=True, text=True)
             if found.returncode == 0:
@@ -120,7 +124,8 @@ class ControlFields(unittest.TestCase):
         result = subprocess.run(["apt-get", "install", "--simulate", debian_package()], capture_output=True,
                                 text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("Inst quillmoor (%s" % package_version(), result.stdout)
+        # A package of another architecture than the machine's is named with it (quillmoor:arm64).
+        self.assertRegex(result.stdout, r"\bInst quillmoor(:[a-z0-9]+)? \(" + re.escape(package_version()))
 
 
 class Files(unittest.TestCase):
@@ -176,8 +181,13 @@ class Hardening(unittest.TestCase):
         # The compile switches the program keeps (the compiler records options, not definitions).
         switches = subprocess.run(["readelf", "-p", ".GCC.command.line", self.program], capture_output=True,
                                   text=True).stdout
-        for switch in ("-fstack-protector-strong", "-fstack-clash-protection", "-fcf-protection", "-fPIE"):
+        for switch in ("-fstack-protector-strong", "-fstack-clash-protection", "-fPIE"):
             self.assertIn(switch, switches)
+        # Control-flow protection, each architecture's own.
+        control_flow = {"amd64": "-fcf-protection", "arm64": "-mbranch-protection=standard"}
+        architecture = control_field("Architecture")
+        if architecture in control_flow:
+            self.assertIn(control_flow[architecture], switches)
         self.assertNotRegex(switches, r"-O[0g]\b")  # fortification needs the optimiser
 
     def test_program_was_compiled_with_fortified_calls(self):
