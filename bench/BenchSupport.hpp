@@ -45,6 +45,13 @@ constexpr double benchWindowHeight = 600.0;  // pixels
 
 inline bool insidePrivateRunDirectory() { return std::getenv(privateRunMarker) != nullptr; }
 
+// The command a cross build runs its programs through (the tests set it), empty otherwise.
+constexpr const char* emulatorVariable = "QUILLMOOR_EMULATOR";
+inline bool runThroughEmulator() {
+    const char* emulator = std::getenv(emulatorVariable);
+    return emulator != nullptr && *emulator != '\0';
+}
+
 // A benchmark may ask for another antialiasing level through this variable.
 constexpr const char* antialiasingVariable = "QUILLMOOR_BENCH_AA_LEVEL";
 
@@ -117,7 +124,24 @@ inline int rerunInPrivateRunDirectory(char** argv) {
         if (chdir(copy.c_str()) != 0) _exit(2);
         setenv(privateRunMarker, "1", 1);
         setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card needed for the music stream
-        execv("/proc/self/exe", argv);
+        // A cross build runs its programs through an emulator (QUILLMOOR_EMULATOR, a command of
+        // words, as the tests give it), which cannot start a program of its own architecture by
+        // itself: the copy is started through it too.
+        std::vector<std::string> words;
+        if (const char* emulator = std::getenv(emulatorVariable)) {
+            std::istringstream command(emulator);
+            for (std::string word; command >> word;) words.push_back(word);
+        }
+        if (words.empty()) {
+            execv("/proc/self/exe", argv);
+            _exit(2);
+        }
+        words.push_back(fs::read_symlink("/proc/self/exe", error).string());
+        for (int n = 1; argv[n] != nullptr; ++n) words.push_back(argv[n]);
+        std::vector<char*> arguments;
+        for (std::string& word : words) arguments.push_back(word.data());
+        arguments.push_back(nullptr);
+        execv(arguments[0], arguments.data());
         _exit(2);
     }
     int status = 0;

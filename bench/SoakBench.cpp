@@ -213,14 +213,22 @@ int main(int argc, char** argv) {
         ok = false;
     }
     const long allowed = memoryMarginKibibytes + static_cast<long>(memoryMarginShare * static_cast<double>(startRss));
-    if (endRss - startRss > allowed) {
+    // Through an emulator the process's resident memory holds the emulator's translated code too,
+    // which grows with every new code path (llvmpipe compiles shaders as it goes): that is not the
+    // program's memory, so it is shown and not judged there.
+    const bool emulated = bench::runThroughEmulator();
+    if (emulated) {
+        std::printf("memory not judged: run through an emulator, whose translated code counts as resident\n");
+    } else if (endRss - startRss > allowed) {
         std::printf("FAIL: resident memory grew by %.1f MiB (allowed %.1f MiB)\n", mebibytes(endRss - startRss),
                     mebibytes(allowed));
         ok = false;
     }
-    if (ok) {
+    if (ok && !emulated) {
         std::printf("every ring on the camera's cells, one block per cell; memory grew by %.1f MiB (allowed %.1f)\n",
                     mebibytes(endRss - startRss), mebibytes(allowed));
+    } else if (ok) {
+        std::printf("every ring on the camera's cells, one block per cell\n");
     }
     std::fflush(stdout);
 
