@@ -131,7 +131,7 @@ if [ -n "${QUILLMOOR_LEG_PACKAGE:-}" ]; then
   cp "$QUILLMOOR_LEG_PACKAGE" "$out/"
   echo "== $suite [$(elapsed)]: using the package $QUILLMOOR_LEG_PACKAGE"
 else
-  echo "== $suite [$(elapsed)]: ${QUILLMOOR_ARCH:+QUILLMOOR_ARCH=$QUILLMOOR_ARCH }scripts/test.sh ${test_arguments[*]} in a fresh root"
+  echo "== $suite [$(elapsed)]: ${QUILLMOOR_ARCH:+QUILLMOOR_ARCH=$QUILLMOOR_ARCH }scripts/test.sh${test_arguments[*]:+ ${test_arguments[*]}} in a fresh root"
   # The compiler cache is shared with the host (each release's compiler has its own entries);
   # every build the command makes (normal, AddressSanitizer, ThreadSanitizer, fuzzer, Release for
   # the package) compiles through it. QUILLMOOR_FUZZ_SECONDS and QUILLMOOR_STORM_SECONDS, when set
