@@ -222,6 +222,13 @@ def menu_background_error(shot, column=20):
     return worst
 
 
+def xdotool_values(command, *arguments):
+    """What an xdotool query prints with --shell (X, Y, WIDTH, ...), as a dictionary."""
+    printed = subprocess.run(["xdotool", command, "--shell", *arguments], capture_output=True, text=True,
+                             check=True).stdout
+    return dict(line.split("=", 1) for line in printed.split())
+
+
 class RunningProgram:
     """The viewer started in a private copy of the run directory, or, given a command, that command
     (an installed launcher) started in a working directory of the caller's choosing. Console output
@@ -453,32 +460,33 @@ class RunningProgram:
         time.sleep(0.1)
         subprocess.run(["xdotool", "mousedown", "3"], check=True)
         time.sleep(0.2)
+        centre = self.centre_on_screen()
         for _ in range(steps):
             subprocess.run(["xdotool", "mousemove_relative", "--", str(dx), str(dy)], check=True)
             time.sleep(0.15)
-            self.wait_for_pointer_back_at_centre()
+            self.wait_for_pointer_at(centre)
         subprocess.run(["xdotool", "mouseup", "3"], check=True)
         time.sleep(0.2)
 
-    def wait_for_pointer_back_at_centre(self, timeout=30):
+    def centre_on_screen(self):
+        """The window's centre in screen coordinates."""
+        window = xdotool_values("getwindowgeometry", self.window)
+        return int(window["X"]) + int(window["WIDTH"]) // 2, int(window["Y"]) + int(window["HEIGHT"]) // 2
+
+    def wait_for_pointer_at(self, position, timeout=30):
         """While the right button turns the view, the program puts the pointer back at the window's
         centre after each move it has taken in. A move sent before that would reach it in the same
         batch of events as the previous one, and the view would turn by another amount than a
         person's drag turns it; so each step waits for the program (a frame may take seconds under
         the emulator)."""
-        def location(command, *arguments):
-            return dict(line.split("=", 1) for line in subprocess.run(
-                ["xdotool", command, "--shell", *arguments], capture_output=True, text=True, check=True).stdout.split())
-        window = location("getwindowgeometry", self.window)
-        centre = (int(window["X"]) + int(window["WIDTH"]) // 2, int(window["Y"]) + int(window["HEIGHT"]) // 2)
         deadline = time.time() + timeout * PATIENCE
         while True:
-            pointer = location("getmouselocation")
-            if (int(pointer["X"]), int(pointer["Y"])) == centre:
+            pointer = xdotool_values("getmouselocation")
+            if (int(pointer["X"]), int(pointer["Y"])) == position:
                 return
             if time.time() > deadline:
                 raise AssertionError("the pointer at %s was not put back at the window's centre %s"
-                                     % ((pointer["X"], pointer["Y"]), centre))
+                                     % ((pointer["X"], pointer["Y"]), position))
             time.sleep(0.05)
 
     # --- ending --------------------------------------------------------------------------

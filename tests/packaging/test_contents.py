@@ -3,6 +3,7 @@ control fields, the file list against the build's run directory, lintian, the de
 AppStream metadata, the icons and the man page."""
 
 import configparser
+import functools
 import os
 import re
 import shutil
@@ -47,11 +48,17 @@ def version_order(left, operator, right):
     return subprocess.run(["dpkg", "--compare-versions", left, operator, right]).returncode == 0
 
 
+@functools.lru_cache(maxsize=None)
+def package_multiarch():
+    """The multiarch folder name of the package's architecture (x86_64-linux-gnu, aarch64-linux-gnu)."""
+    return subprocess.run(["dpkg-architecture", "-a", control_field("Architecture"), "-qDEB_HOST_MULTIARCH"],
+                          check=True, capture_output=True, text=True).stdout.strip()
+
+
 def owning_package(soname):
     """The installed Debian package that provides the shared library soname for the package's
     architecture: the one in the folders where that architecture's loader looks."""
-    multiarch = subprocess.run(["dpkg-architecture", "-a", control_field("Architecture"), "-qDEB_HOST_MULTIARCH"],
-                               check=True, capture_output=True, text=True).stdout.strip()
+    multiarch = package_multiarch()
     for folder in ("/usr/lib/" + multiarch, "/lib/" + multiarch, "/usr/lib", "/lib"):
         path = os.path.join(folder, soname)
         if not os.path.exists(path):
