@@ -65,13 +65,17 @@ EMULATED_TESTS=(-E "^Antialiasing/FrameDrawing\..*/1\$|^display\.gl21|^e2e\.test
 # cross build there (debian-root.sh passes QUILLMOOR_ARCH on), and the suite runs what fits.
 root_options=()
 test_arguments=()
-# The window of a program run through the emulator, whose OpenGL driver is emulated too, takes longer.
+# A program run through the emulator, whose OpenGL driver is emulated too, takes longer to open its
+# window and to end after the close: a frame it is drawing when the close arrives (the driver's first
+# shaders compile then) may take minutes.
 open_seconds=120
+exit_seconds=60
 if [ -n "$target_arch" ]; then
   export QUILLMOOR_ARCH=$target_arch
   root_options=(--arch "$target_arch")
   test_arguments=("${EMULATED_TESTS[@]}")
   open_seconds=600
+  exit_seconds=600
 fi
 
 elapsed() { printf '%d:%02d' $((SECONDS / 60)) $((SECONDS % 60)); }
@@ -205,7 +209,7 @@ echo "== $suite [$(elapsed)]: apt-get install ./$(basename "$package") in a clea
 rm -f "$out/started"
 watch_status=0
 "$root/scripts/watch-window.sh" --log "$out/root.log" --show "$out/run.log" --started "$out/started" \
-  --prepare-seconds "$install_seconds" --open-seconds "$open_seconds" --exit-seconds 60 --stop-seconds 30 \
+  --prepare-seconds "$install_seconds" --open-seconds "$open_seconds" --exit-seconds "$exit_seconds" --stop-seconds 30 \
   "Quillmoor - Orvenkast" \
   "$root/scripts/debian-root.sh" --x11 "${root_options[@]}" --bind "$out" "$suite" sh -c '
     out=$1 package=$2 emulator=""

@@ -59,13 +59,17 @@ class Controls(ProgramTestCase):
     def test_holding_w_flies_the_camera(self):
         program = self.start()
         program.wait_for_window()
-        time.sleep(1.0)
-        before = program.screenshot()
+        # Judged against the built terrain, which appears all in one frame: until then the picture
+        # changes on its own.
+        before = program.wait_for_terrain()
+        # W is held until the picture shows the flight (terrain moving against the sky cube), as a
+        # person holds it: pressed and released between two frames, which may be seconds apart
+        # under the emulator, it reaches the program in one batch of events and moves nothing.
         program.key_down("w")
-        time.sleep(1.5)
-        program.key_up("w")
-        # Flying changes the view (terrain or sky cube edges move); poll until the picture differs.
-        program.wait_for_picture(lambda s: s.difference(before) > 1.0, timeout=30)
+        try:
+            program.wait_for_picture(lambda s: s.difference(before) > 1.0, timeout=30)
+        finally:
+            program.key_up("w")
         program.close()
         self.assertEqual(program.wait_for_exit(), 0)
 
