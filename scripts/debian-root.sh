@@ -140,19 +140,28 @@ end_processes_in_root() {
   sleep 0.5
 }
 
-# Installs mmdebstrap with apt, saying plainly what failed and showing apt's own words.
+# Installs mmdebstrap with apt unless it is there, saying plainly what failed and showing apt's own
+# words. Roots made side by side may all find it missing while apt allows one user at a time: the
+# first installs it holding a lock in the cache folder (CACHE), the others wait for that lock and
+# then find it installed.
 install_mmdebstrap() {
-  local log
-  log=$(mktemp)
-  echo "== Installing mmdebstrap" >&2
-  if ! { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends mmdebstrap; } \
-      > "$log" 2>&1; then
-    echo "debian-root.sh: could not install mmdebstrap with apt-get (it makes the root file systems); apt said:" >&2
-    tail -n 30 "$log" >&2
+  local cache=$1 log lock
+  mkdir -p "$cache"
+  exec {lock}>>"$cache/.install.lock"
+  flock -x "$lock"
+  if ! command -v mmdebstrap >/dev/null; then
+    log=$(mktemp)
+    echo "== Installing mmdebstrap" >&2
+    if ! { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends mmdebstrap; } \
+        > "$log" 2>&1; then
+      echo "debian-root.sh: could not install mmdebstrap with apt-get (it makes the root file systems); apt said:" >&2
+      tail -n 30 "$log" >&2
+      rm -f "$log"
+      exit 1
+    fi
     rm -f "$log"
-    exit 1
   fi
-  rm -f "$log"
+  exec {lock}>&-
 }
 
 main() {
@@ -186,7 +195,7 @@ main() {
   [ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $0 !~ /security/ { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
   [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
 
-  command -v mmdebstrap >/dev/null || install_mmdebstrap
+  command -v mmdebstrap >/dev/null || install_mmdebstrap "$cache"
 
   local architectures
   architectures=$(dpkg --print-architecture)

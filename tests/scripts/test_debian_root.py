@@ -157,6 +157,42 @@ class Cache(unittest.TestCase):
         with self.assertRaises(AssertionError):  # gone: the caller makes the root again
             bash('unpack "$1" "$2"', tarball, target)
 
+    def test_installs_side_by_side_run_apt_once_at_a_time_and_once_in_all(self):
+        # A stand-in for apt-get, first on the PATH: like apt it fails when another apt-get holds
+        # its lock, and "installing" puts an mmdebstrap command on the PATH.
+        tools = os.path.join(self.cache, "tools")
+        os.makedirs(tools)
+        with open(os.path.join(tools, "apt-get"), "w") as f:
+            f.write('#!/bin/sh\n'
+                    'mkdir "$TOOLS/apt.lock" 2>/dev/null || { echo "E: Could not get lock"; exit 100; }\n'
+                    'sleep 0.5\n'
+                    'if [ "$1" = install ]; then\n'
+                    '  echo install >> "$TOOLS/installs"\n'
+                    '  printf "#!/bin/sh\\n" > "$TOOLS/mmdebstrap"; chmod +x "$TOOLS/mmdebstrap"\n'
+                    'fi\n'
+                    'rmdir "$TOOLS/apt.lock"\n')
+        os.chmod(os.path.join(tools, "apt-get"), 0o755)
+        # The machine's commands but its own apt-get and mmdebstrap, whether installed or not.
+        commands = os.path.join(self.cache, "commands")
+        os.makedirs(commands)
+        for folder in reversed(os.environ["PATH"].split(os.pathsep)):
+            for name in os.listdir(folder) if os.path.isdir(folder) else ():
+                if name not in ("apt-get", "mmdebstrap"):
+                    link = os.path.join(commands, name)
+                    if os.path.lexists(link):
+                        os.remove(link)
+                    os.symlink(os.path.join(folder, name), link)
+        environment = dict(os.environ, TOOLS=tools, PATH=tools + os.pathsep + commands)
+        runs = [subprocess.Popen(["bash", "-c", 'source "$1" && install_mmdebstrap "$2"', "bash", SCRIPT,
+                                  self.path("roots")], env=environment, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
+                for _ in range(3)]
+        for run in runs:
+            output = run.communicate(timeout=60)[0]
+            self.assertEqual(run.returncode, 0, output)
+        with open(os.path.join(tools, "installs")) as f:
+            self.assertEqual(f.read(), "install\n")
+
 
 if __name__ == "__main__":
     unittest.main()
