@@ -2,6 +2,7 @@
 temporary name and moved into place, and pruning that keeps what is fresh or being unpacked. The
 script's functions are sourced into bash; nothing here needs root or the network."""
 
+import fcntl
 import os
 import shutil
 import subprocess
@@ -116,15 +117,10 @@ class Cache(unittest.TestCase):
         writing_part = self.write(".part.writing/root.tar")
         used_package = self.write("apt-trixie-0123456789abcdef/cmake_3.31.6-2_amd64.deb", 2 * DAY)
         unused_package = self.write("apt-trixie-0123456789abcdef/cmake_3.31.5-1_amd64.deb", 8 * DAY)
-        # A run unpacking a tarball holds a shared lock on it, as unpack does.
-        holder = subprocess.Popen(["flock", "-s", unpacking, "sleep", "60"])
-        self.addCleanup(holder.wait)
-        self.addCleanup(holder.kill)
-        deadline = time.time() + 10
-        while subprocess.run(["flock", "-n", "-x", unpacking, "true"]).returncode == 0:
-            self.assertLess(time.time(), deadline, "the lock holder did not start")
-            time.sleep(0.05)
-        bash('prune_cache "$1"', self.cache)
+        # A run unpacking a tarball holds a shared lock on it, as unpack does; here this process.
+        with open(unpacking) as held:
+            fcntl.flock(held, fcntl.LOCK_SH)
+            bash('prune_cache "$1"', self.cache)
         kept = {path for path in (fresh, stale, unpacking, stale_part, writing_part, used_package, unused_package)
                 if os.path.exists(path)}
         self.assertEqual(kept, {fresh, unpacking, writing_part, used_package})
