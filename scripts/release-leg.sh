@@ -14,6 +14,7 @@
 #
 #   scripts/release-leg.sh SUITE                e.g. trixie, forky
 #   scripts/release-leg.sh --arch arm64 SUITE   e.g. bookworm, trixie
+#   scripts/release-leg.sh --roots-only [--arch arm64] SUITE   only makes the leg's roots
 #
 # With --arch, the leg is the cross build for that architecture, whose programs run through the
 # user-mode emulator: step 1 runs `QUILLMOOR_ARCH=ARCH scripts/test.sh` with the tests named in
@@ -28,17 +29,20 @@
 # removed afterwards). QUILLMOOR_LEG_PACKAGE=FILE.deb skips step 1 and installs that package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-target_arch=""
-if [ "${1:-}" = --arch ]; then
-  target_arch=${2:-}
-  shift 2 || true
-fi
-[ $# -eq 1 ] || { echo "usage: scripts/release-leg.sh [--arch ARCH] SUITE" >&2; exit 2; }
+target_arch="" roots_only=""
+while [ $# -gt 1 ]; do
+  case "$1" in
+    --arch) target_arch=$2; shift 2 ;;
+    --roots-only) roots_only=1; shift ;;
+    *) break ;;
+  esac
+done
+[ $# -eq 1 ] || { echo "usage: scripts/release-leg.sh [--roots-only] [--arch ARCH] SUITE" >&2; exit 2; }
 suite=$1
 [ "$(id -u)" -eq 0 ] || { echo "release-leg.sh: making root file systems needs root" >&2; exit 1; }
 
 # The window is watched and closed from this machine, so it needs a display the roots can share.
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+if [ -z "$roots_only" ] && { [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; }; then
   exec "$root/scripts/with-display.sh" "$0" ${target_arch:+--arch "$target_arch"} "$suite"
 fi
 case "$DISPLAY" in
@@ -76,6 +80,11 @@ if [ -n "$target_arch" ]; then
   test_arguments=("${EMULATED_TESTS[@]}")
   open_seconds=600
   exit_seconds=600
+fi
+# --roots-only makes (or finds made today) the set-up root step 1 starts from, whose clean base
+# step 2 starts from, and nothing else: CI makes the arm64 legs' roots so while other legs run.
+if [ -n "$roots_only" ]; then
+  exec "$root/scripts/debian-root.sh" --setup "${root_options[@]}" "$suite" true
 fi
 
 elapsed() { printf '%d:%02d' $((SECONDS / 60)) $((SECONDS % 60)); }
