@@ -30,9 +30,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target_arch="" roots_only=""
-while [ $# -gt 1 ]; do
+while [ $# -gt 0 ]; do
   case "$1" in
-    --arch) target_arch=$2; shift 2 ;;
+    --arch) target_arch=${2:-}; shift 2 || shift ;;
     --roots-only) roots_only=1; shift ;;
     *) break ;;
   esac
@@ -42,13 +42,15 @@ suite=$1
 [ "$(id -u)" -eq 0 ] || { echo "release-leg.sh: making root file systems needs root" >&2; exit 1; }
 
 # The window is watched and closed from this machine, so it needs a display the roots can share.
-if [ -z "$roots_only" ] && { [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; }; then
-  exec "$root/scripts/with-display.sh" "$0" ${target_arch:+--arch "$target_arch"} "$suite"
+if [ -z "$roots_only" ]; then
+  if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    exec "$root/scripts/with-display.sh" "$0" ${target_arch:+--arch "$target_arch"} "$suite"
+  fi
+  case "$DISPLAY" in
+    :*) ;;
+    *) echo "release-leg.sh: DISPLAY=$DISPLAY is not a local X server the roots can reach" >&2; exit 1 ;;
+  esac
 fi
-case "$DISPLAY" in
-  :*) ;;
-  *) echo "release-leg.sh: DISPLAY=$DISPLAY is not a local X server the roots can reach" >&2; exit 1 ;;
-esac
 
 # What the cross build's leg runs through the emulator: ctest's arguments to scripts/test.sh. Every
 # group runs (unit, display, end to end, package, scripts, soak) but for the runs that take many
