@@ -65,7 +65,7 @@ fi
 #    emulated initial build), the same code on every architecture.
 # QUILLMOOR_LEG_EXCLUDE, a ctest regular expression, leaves further tests out (CI splits the emulated
 # tests between its two arm64 legs).
-EMULATED_TESTS=(-E "^Antialiasing/FrameDrawing\..*/1\$|^display\.gl21|^e2e\.test_failure_paths\$${QUILLMOOR_LEG_EXCLUDE:+|$QUILLMOOR_LEG_EXCLUDE}")
+EMULATED_TESTS=(-E "^Antialiasing/FrameDrawing\..*/1\$|^display\.gl21|^e2e\.test_failure_paths\.${QUILLMOOR_LEG_EXCLUDE:+|$QUILLMOOR_LEG_EXCLUDE}")
 
 # A cross build: its roots get the target architecture beside this machine's, setup.sh sets up the
 # cross build there (debian-root.sh passes QUILLMOOR_ARCH on), and the suite runs what fits.

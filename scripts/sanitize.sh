@@ -54,7 +54,7 @@ if wants unit; then
 fi
 if wants e2e; then
   echo "== End-to-end tour and failure paths against the program under AddressSanitizer and UndefinedBehaviorSanitizer"
-  tests_on_display "$asan_build" '^e2e\.(test_tour|test_failure_paths)$'
+  tests_on_display "$asan_build" '^e2e\.(test_tour|test_failure_paths)\.'
 fi
 if wants storm; then
   echo "== Random input storm against the program under AddressSanitizer and UndefinedBehaviorSanitizer"
