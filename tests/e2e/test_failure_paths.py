@@ -133,7 +133,7 @@ class ResettingDisplayServer(ProgramTestCase):
                 if server.poll() is not None:
                     break
                 if subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0:
-                    self.addCleanup(lambda: (server.kill(), server.wait()))
+                    self.addCleanup(lambda: (server.terminate(), server.wait()))
                     return display
                 time.sleep(0.1)
             if server.poll() is None:
